@@ -1,0 +1,100 @@
+// The form input engine's field table: up to 40 numbered input fields with
+// neighbours, prompts and bound variables, the table-wide settings, and the
+// fatal report for misuse.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/heap.h"
+
+namespace fieldio {
+
+constexpr uint8_t MaxInputFields = 40;
+constexpr uint8_t MaxFieldTables = 10;
+constexpr std::size_t Text_Length = 80;
+
+using Field_Hook = void (*)(uint8_t& next_field, uint8_t& action);
+using Field_Key_Hook_Proc = void (*)(uint8_t& key, uint8_t& next_field, uint8_t& action);
+using Insert_Mode_Hook_Proc = void (*)(bool insert_mode);
+
+struct Rule_Values {
+    bool copied = false;
+    bool allow_empty = true;
+    bool left_aligned = true;
+    bool picture_only = true;
+};
+
+struct Input_Field {
+    uint8_t up = 0, down = 0, left = 0, right = 0;
+    uint8_t column = 0, row = 0;
+    std::string message;
+    uint8_t message_column = 81;   // 0 = centred, 81 = no message
+    uint8_t message_row = 0;
+    uint8_t cursor_column = 0;
+    uint8_t cursor_index = 1;
+    uint8_t maximum_length = 0;
+    std::string edit_buffer;
+    std::string picture;
+    Rule_Values rules;
+    uint8_t kind = 0;              // 0 none, 1 text
+    std::string* variable = nullptr;
+    platform::Heap_Ptr record = platform::Nil;   // the heap block it occupies
+};
+
+struct Field_Table {
+    std::array<Input_Field, MaxInputFields + 1> fields;   // 1-40
+    uint8_t active_fg = 15, active_bg = 1;
+    uint8_t inactive_fg = 1, inactive_bg = 7;
+    uint8_t message_fg = 14, message_bg = 4;
+    uint8_t field_count = 0;
+    uint8_t current_field = 1;
+    bool esc_allowed = true;
+    bool fields_created = false;
+    bool all_drawn = false;
+    bool beep = true;
+    uint8_t Pad_Char = 250;
+    uint8_t Prompt_Row = 24;
+    bool insert_mode = true;
+    Field_Hook Field_Leave_Hook = nullptr;
+    Field_Hook Field_Enter_Hook = nullptr;
+    Field_Key_Hook_Proc Field_Key_Hook = nullptr;
+    Insert_Mode_Hook_Proc Insert_Mode_Hook = nullptr;
+    uint8_t Finish_Key = 196;
+    platform::Heap_Ptr record = platform::Nil;
+};
+
+extern uint8_t Active_Table;
+extern uint8_t Field_Exit_Key;
+
+// Start-up: no tables.
+void Field_Engine_Init();
+// `count` tables with their defaults.
+void Create_Tables(uint8_t count);
+// A fresh set of `count` fields in the active table (one table first if none).
+void Create_Fields(uint8_t count);
+void Set_Field_Colours(uint8_t af, uint8_t ab, uint8_t inf, uint8_t inb, uint8_t mf, uint8_t mb);
+void Set_Field_Key_Hook(Field_Key_Hook_Proc proc);
+void Allow_Esc_Exit(bool allow);
+// Places field n and sets its neighbours (a neighbour above the count is ignored).
+void Add_Field(uint8_t n, uint8_t up, uint8_t down, uint8_t left, uint8_t right, uint8_t column, uint8_t row);
+// The prompt shown while field n is edited; column 0 = centred.
+void Add_Message(uint8_t n, uint8_t column, uint8_t row, std::string_view text);
+// Binds field n to the caller's string and its picture.
+void Add_Text_Field(uint8_t n, std::string& variable, std::string_view picture);
+// The common check of a field number (errors 14, 3, 4).
+void Check_Field_Id(uint8_t n);
+// The fatal report: one line on row 12, a key, exit code 10. `value` is
+// shown where the message has one.
+[[noreturn]] void Field_Error(uint8_t code, long value = 0);
+// The warning tone: 750 Hz for 150 ms.
+void Field_Beep();
+
+// The active table (error 14 when there is none) and its field n.
+Field_Table& Table();
+Input_Field& Field(uint8_t n);
+bool Tables_Exist();
+
+}  // namespace fieldio

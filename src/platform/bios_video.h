@@ -1,0 +1,34 @@
+// BIOS video services (interrupt 10h) at the level the program uses them:
+// 00h set mode, 01h cursor shape, 02h/03h cursor position, 0Fh mode and
+// page, 10h/12h and 10h/17h the DAC block, 12h and 1Ch the adapter probes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+struct Registers {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+};
+
+inline uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
+inline uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
+inline uint16_t Word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
+
+// Interrupt 10h. `es_dx` is the buffer ES:DX points to, for the services
+// that take one (10h/12h reads it, 10h/17h fills it; 256 registers = 768
+// bytes). Services the adapter lacks leave the registers as they were.
+void Video_Service(Registers& regs, std::span<uint8_t> es_dx = {});
+
+struct Cursor_State {
+    uint8_t col = 1, row = 1;      // counted from 1
+    uint8_t start = 6, end = 7;    // scan lines as set (start with bit 5 = off)
+    bool hidden = false;           // bit 5 of the start line, or start > end
+};
+
+// For front ends and tests: the cursor of the active page.
+Cursor_State Cursor();
+uint8_t Video_Mode_Number();
+
+}  // namespace platform
