@@ -16,6 +16,10 @@ inline uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
 inline uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
 inline uint16_t Word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
 
+// Power-on: the adapter's text mode (3, or 7 on an MDA), page 0, every
+// page's cursor at 1, 1 with scan lines 6 to 7. Memory is not touched.
+void Bios_Video_Reset();
+
 // Interrupt 10h. `es_dx` is the buffer ES:DX points to, for the services
 // that take one (10h/12h reads it, 10h/17h fills it; 256 registers = 768
 // bytes). Services the adapter lacks leave the registers as they were.

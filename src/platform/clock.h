@@ -10,6 +10,9 @@ namespace platform {
 
 class Host;
 
+// Power-on: time 0, no stop requested. The attached host stays attached.
+void Clock_Reset();
+
 // The front end the PC runs in. Without one, waits for input end the run
 // with exit code 124 and delays pass at once.
 void Attach_Host(Host* host);

@@ -27,6 +27,7 @@ struct Text_File {
     int fd = -1;               // the temporary file while open
     std::string host_name;     // the final name in the current directory
     std::string temp_name;
+    std::string pending;       // lines written, not yet on disk
 };
 
 // The host file name for a DOS name (bytes of code page 437): "/", "\",
@@ -43,6 +44,9 @@ uint16_t File_Write_Line(Text_File& file, std::string_view line);
 uint16_t File_Close(Text_File& file);
 // Drops a file whose writing failed; the temporary file is removed.
 void File_Abandon(Text_File& file);
+
+// The DOS error number for a host errno value.
+uint16_t Dos_Error_From_Errno(int err);
 
 // A short English reason for a DOS error ("access denied").
 std::string_view Dos_Error_Text(uint16_t error);

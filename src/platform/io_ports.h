@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// Power-on: interrupts enabled, the display status at the start of a frame.
+void Io_Ports_Reset();
+
 void Port_Out(uint16_t port, uint8_t value);
 void Port_Out_Word(uint16_t port, uint16_t value);
 uint8_t Port_In(uint16_t port);

@@ -19,6 +19,14 @@ int Keyboard_Count();
 // cursor, exit code 255).
 void Ctrl_Break();
 
+// The runtime's break handler, run by every waiting call (Check_Break):
+// when Ctrl-Break is pending, empties the buffer, writes "^C" and a line
+// break at the console cursor and halts with 255.
+void Act_On_Ctrl_Break();
+
+// A key (or the scan code of an extended key) is waiting; no side effects.
+bool Key_Waiting();
+
 // Program side (the runtime's KeyPressed and ReadKey).
 // True when a key is waiting; never blocks and never removes it.
 bool Key_Pressed();

@@ -19,7 +19,8 @@ struct Machine_Config {
 // Puts every device in its power-on state for this configuration: mode 3
 // (mode 7 on an MDA), blank pages, the VGA's standard font in plane 2, the
 // mode-3 DAC, an empty keyboard buffer, emulated time 0. Tests call it
-// before each case; main calls it once.
+// before each case; main calls it once. The attached host and the trace
+// sink stay as they are.
 void Power_On(const Machine_Config& config);
 
 const Machine_Config& Config();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,5 +23,8 @@ using Trace_Sink = void (*)(const Trace_Record& record);
 void Set_Trace_Sink(Trace_Sink sink);
 bool Tracing();
 void Trace(Trace_Record record);
+// A record of kind `ev` with named values (and a text), when tracing.
+void Trace_Event(std::string_view ev, std::initializer_list<std::pair<std::string_view, int64_t>> values = {},
+                 std::string_view text = {});
 
 }  // namespace platform

@@ -16,7 +16,10 @@ constexpr std::size_t Page_Bytes = 4000;
 
 using Text_Page = std::array<uint8_t, Page_Bytes>;
 
-// Byte access to segment:offset. Reads outside any memory give 0; writes
+// Power-on: both pages blank (20h) on light grey (07h).
+void Video_Memory_Reset();
+
+// Byte access to segment:offset (the real-mode address segment x 16 + offset). Reads outside any memory give 0; writes
 // there are dropped. A000h reaches plane 2 only while the sequencer and the
 // graphics controller map it there.
 uint8_t Peek(uint16_t segment, uint32_t offset);

@@ -1,0 +1,238 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/test_host.h"
+#include "trace_capture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+std::string Read_All(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Each case runs in a fresh directory of its own, the current directory
+// while it runs.
+class Files : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_support::Boot();
+        previous = fs::current_path();
+        std::string pattern = (fs::temp_directory_path() / "appgen-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(previous);
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir);
+    }
+    // Everything in the directory, hidden temporary files included.
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path previous;
+    fs::path dir;
+};
+
+TEST_F(Files, Lines_Land_Byte_For_Byte_With_Cr_Lf) {
+    Text_File file;
+    ASSERT_EQ(File_Rewrite(file, "Bob-cod.zor"), Dos_Ok);
+    EXPECT_EQ(File_Write_Line(file, "Bob"), Dos_Ok);
+    EXPECT_EQ(File_Write_Line(file, ""), Dos_Ok);
+    EXPECT_EQ(File_Write_Line(file, "caf\x82 \xB3\xFF"), Dos_Ok);  // code page 437 bytes stay as they are
+    EXPECT_EQ(File_Close(file), Dos_Ok);
+    EXPECT_EQ(Read_All(dir / "Bob-cod.zor"), std::string("Bob\r\n\r\ncaf\x82 \xB3\xFF\r\n"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Bob-cod.zor"}) << "no temporary file may be left";
+}
+
+TEST_F(Files, Nothing_Appears_Under_The_Name_Before_Close) {
+    Text_File file;
+    ASSERT_EQ(File_Rewrite(file, "new.zor"), Dos_Ok);
+    File_Write_Line(file, "x");
+    EXPECT_FALSE(fs::exists(dir / "new.zor"));
+    File_Close(file);
+    EXPECT_TRUE(fs::exists(dir / "new.zor"));
+}
+
+TEST_F(Files, Rewrite_Replaces_An_Earlier_File) {
+    std::ofstream(dir / "old.zor") << "earlier content that is longer\r\n";
+    Text_File file;
+    ASSERT_EQ(File_Rewrite(file, "old.zor"), Dos_Ok);
+    File_Write_Line(file, "new");
+    ASSERT_EQ(File_Close(file), Dos_Ok);
+    EXPECT_EQ(Read_All(dir / "old.zor"), "new\r\n");
+}
+
+TEST_F(Files, New_File_Gets_The_Usual_Permissions) {
+    const mode_t old_mask = umask(022);
+    Text_File file;
+    ASSERT_EQ(File_Rewrite(file, "perm.zor"), Dos_Ok);
+    ASSERT_EQ(File_Close(file), Dos_Ok);
+    umask(old_mask);
+    struct stat st {};
+    ASSERT_EQ(stat("perm.zor", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(Files, Planted_Link_Is_Replaced_Not_Followed) {
+    std::ofstream(dir / "victim") << "precious";
+    fs::create_symlink(dir / "victim", dir / "Evil-cod.zor");
+    Text_File file;
+    ASSERT_EQ(File_Rewrite(file, "Evil-cod.zor"), Dos_Ok);
+    File_Write_Line(file, "answer");
+    ASSERT_EQ(File_Close(file), Dos_Ok);
+    EXPECT_EQ(Read_All(dir / "victim"), "precious");
+    EXPECT_FALSE(fs::is_symlink(dir / "Evil-cod.zor"));
+    EXPECT_EQ(Read_All(dir / "Evil-cod.zor"), "answer\r\n");
+}
+
+TEST_F(Files, Name_Of_An_Existing_Directory_Is_Access_Denied) {
+    fs::create_directory(dir / "taken.zor");
+    Text_File file;
+    EXPECT_EQ(File_Rewrite(file, "taken.zor"), Dos_Access_Denied);
+    EXPECT_EQ(File_Write_Line(file, "x"), Dos_File_Not_Open);
+    EXPECT_EQ(File_Close(file), Dos_File_Not_Open);
+    EXPECT_TRUE(fs::is_directory(dir / "taken.zor"));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"taken.zor"});
+}
+
+TEST_F(Files, Failed_Rename_Removes_The_Temporary_File_And_Keeps_The_Target) {
+    Text_File file;
+    ASSERT_EQ(File_Rewrite(file, "late.zor"), Dos_Ok);
+    File_Write_Line(file, "x");
+    // The name is taken by a directory between create and close.
+    fs::create_directory(dir / "late.zor");
+    std::ofstream(dir / "late.zor" / "inside") << "kept";
+    EXPECT_EQ(File_Close(file), Dos_Access_Denied);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"late.zor"});
+    EXPECT_EQ(Read_All(dir / "late.zor" / "inside"), "kept");
+}
+
+TEST_F(Files, Read_Only_Directory_Is_Access_Denied) {
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+    if (access(".", W_OK) == 0) GTEST_SKIP() << "this user can write to a read-only directory";
+    Text_File file;
+    EXPECT_EQ(File_Rewrite(file, "ro.zor"), Dos_Access_Denied);
+    EXPECT_EQ(File_Close(file), Dos_File_Not_Open);
+}
+
+TEST_F(Files, Write_Failure_Is_A_Disk_Write_Error_And_Leaves_The_Old_File_Whole) {
+    std::ofstream(dir / "full.zor") << "old answers\r\n";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    Text_File file;
+    const uint16_t opened = File_Rewrite(file, "full.zor");
+    for (int i = 0; i < 100; ++i)
+        File_Write_Line(file, "a line of answers that will not fit");
+    const uint16_t closed = File_Close(file);
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+    EXPECT_EQ(opened, Dos_Ok);
+    EXPECT_EQ(closed, Dos_Disk_Write_Error);
+    EXPECT_EQ(Read_All(dir / "full.zor"), "old answers\r\n");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"full.zor"});
+}
+
+TEST_F(Files, Abandon_Removes_The_Temporary_File) {
+    Text_File file;
+    ASSERT_EQ(File_Rewrite(file, "dropped.zor"), Dos_Ok);
+    File_Abandon(file);
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(File_Close(file), Dos_File_Not_Open);
+}
+
+TEST_F(Files, Create_And_Close_Are_Traced_With_The_Host_Name) {
+    platform_test::Trace_Capture trace;
+    Text_File file;
+    ASSERT_EQ(File_Rewrite(file, "\x84sa-mem.zor"), Dos_Ok);
+    File_Close(file);
+    const auto creates = trace.Of("file_create");
+    ASSERT_EQ(creates.size(), 1u);
+    EXPECT_EQ(creates[0].text, "\xC3\xA4sa-mem.zor");
+    EXPECT_EQ(trace.Of("file_close").size(), 1u);
+    EXPECT_TRUE(fs::exists(dir / "\xC3\xA4sa-mem.zor"));
+}
+
+struct Name_Case {
+    std::string dos;
+    std::string host;
+};
+
+class Host_Names : public ::testing::TestWithParam<Name_Case> {};
+
+TEST_P(Host_Names, Never_Leave_The_Current_Directory) {
+    const Name_Case c = GetParam();
+    const std::string host = Host_File_Name(c.dos);
+    EXPECT_EQ(host, c.host);
+    EXPECT_EQ(host.find('/'), std::string::npos);
+    EXPECT_NE(host, ".");
+    EXPECT_NE(host, "..");
+    EXPECT_FALSE(host.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Host_Names,
+    ::testing::Values(Name_Case{"Bob-cod.zor", "Bob-cod.zor"}, Name_Case{"../x", ".._x"},
+                      Name_Case{"/etc", "_etc"}, Name_Case{"..", "_.."}, Name_Case{".", "_."},
+                      Name_Case{"", "_"}, Name_Case{"a\\b", "a_b"}, Name_Case{std::string("a\0b", 3), "a_b"},
+                      Name_Case{"\x01\x1F\x7F-hq.zor", "___-hq.zor"},
+                      Name_Case{"\x84sa-cou.zor", "\xC3\xA4sa-cou.zor"},          // a umlaut
+                      Name_Case{"\x9A\xE1-dis.zor", "\xC3\x9C\xC3\x9F-dis.zor"},  // U umlaut, sharp s
+                      Name_Case{"\xB3\xDB", "\xE2\x94\x82\xE2\x96\x88"},          // line and block
+                      Name_Case{"...", "..."}, Name_Case{"-cod.zor", "-cod.zor"}));
+
+TEST(Dos_Errors, Host_Errors_Map_To_Dos_Numbers) {
+    struct Errno_Case {
+        int err;
+        uint16_t dos;
+    };
+    for (const Errno_Case c :
+         {Errno_Case{ENOENT, 2}, Errno_Case{ENOTDIR, 3}, Errno_Case{EMFILE, 4}, Errno_Case{ENFILE, 4},
+          Errno_Case{EACCES, 5}, Errno_Case{EPERM, 5}, Errno_Case{EROFS, 5}, Errno_Case{EISDIR, 5},
+          Errno_Case{EEXIST, 5}, Errno_Case{EBADF, 6}, Errno_Case{ENOSPC, 101}, Errno_Case{EDQUOT, 101},
+          Errno_Case{EIO, 101}, Errno_Case{EFBIG, 101}, Errno_Case{ENAMETOOLONG, 5}, Errno_Case{ELOOP, 5}}) {
+        EXPECT_EQ(Dos_Error_From_Errno(c.err), c.dos) << "errno " << c.err;
+    }
+}
+
+TEST(Dos_Errors, Each_Number_Has_Its_Reason) {
+    EXPECT_EQ(Dos_Error_Text(Dos_File_Not_Found), "file not found");
+    EXPECT_EQ(Dos_Error_Text(Dos_Path_Not_Found), "path not found");
+    EXPECT_EQ(Dos_Error_Text(Dos_Too_Many_Open_Files), "too many open files");
+    EXPECT_EQ(Dos_Error_Text(Dos_Access_Denied), "access denied");
+    EXPECT_EQ(Dos_Error_Text(Dos_Invalid_Handle), "invalid handle");
+    EXPECT_EQ(Dos_Error_Text(Dos_Disk_Write_Error), "disk write error");
+    EXPECT_EQ(Dos_Error_Text(Dos_File_Not_Open), "file not open");
+}
+
+}  // namespace
