@@ -1,0 +1,113 @@
+#include "forms/form_catalogue.h"
+
+#include <array>
+
+namespace forms {
+
+namespace {
+
+constexpr std::array<Field_Row, 13> Coder_Fields = {{
+    {15, 8, 21, "Enter your handle right there pawd-na..."},
+    {15, 9, 21, "Enter your current affiliations only!"},
+    {15, 10, 21, "Dis be da citee ond state you hail from mon..."},
+    {15, 11, 21, "We need your *REAL* name only for the purpose of contacting you voice."},
+    {15, 12, 21, "Put you *REAL VOICE* number so we can contact you if you are accepted."},
+    {58, 8, 21, "The number of years you have been coding... PPEs Included"},
+    {58, 9, 21, "Type of experience coding... IE, highschool, college, job..."},
+    {58, 10, 21, "The amount years you have been playing with the PPL Language."},
+    {58, 11, 21, "How much time per day do you spend coding away ?!?!"},
+    {58, 12, 21, "Type of projects you usually code. Offline, or whatever."},
+    {4, 16, 75, "What 3 languages are you best programming languages"},
+    {4, 19, 75, "When is the last time you coded, hacked, re-coded a PPE?"},
+    {4, 22, 75, "Have you ever released publicly a PPE ?"},
+}};
+
+constexpr std::array<Field_Row, 19> Courier_Fields = {{
+    {15, 8, 21, "Enter your BBS-style handle here..."},
+    {15, 9, 21, "Place all those \xB3<-R/\xC5|> afffiliations here... current only!"},
+    {15, 10, 21, "Where ya from es\x8A ? Are you loco... Insane in da brain..."},
+    {15, 11, 21, "Real name needed when we contact you... Better not be Wilbur or Herbert!"},
+    {15, 12, 21, "Gimme da digits boy... So we can contact you."},
+    {64, 8, 15, "Number of modems ya gots, & fastest speed you transfer at..."},
+    {64, 9, 15, "How many years under your belt modeming..."},
+    {64, 10, 15, "About how much time do you spend staring at GSZ Zmodem per day ?!"},
+    {64, 11, 15, "Do you call out every day, or how often..."},
+    {64, 12, 15, "Megs you move total per week [estimate]..."},
+    {4, 16, 23, "Duh...."},
+    {30, 16, 23, "Golly Gee Wiz George, what do I put here ?!"},
+    {56, 16, 23, "Whats my mutha fuckin name..."},
+    {4, 19, 23, "Well known, big, best boards you are on go here."},
+    {30, 19, 23, "Yo, down in ya barrio where all da lamerz do roam..."},
+    {56, 19, 23, "Dat last BBS ya got dat ya call ya home..."},
+    {4, 22, 23, "Your newest downloads... For reference only, this dont count."},
+    {30, 22, 23, "Having trouble getting bitches ? Call 1-800-GET-GIRL"},
+    {56, 22, 23, "Well, looks like its about time to press F10 eh ?!"},
+}};
+
+constexpr std::array<Field_Row, 18> Member_Fields = {{
+    {15, 8, 21, "Enter thy handle here m`lord..."},
+    {15, 9, 21, "Enter all your current affiliations..."},
+    {15, 10, 21,
+     "What land do you come from fair traveler ?"
+     "?!"},
+    {15, 11, 21, "Name that we should contact you at your home number with."},
+    {15, 12, 21, "Home number to contact you at..."},
+    {64, 8, 15, "Number of modems ya gots, & fastest speed you transfer at..."},
+    {64, 9, 15, "How long have you been modeming vato... You think Im playin es\x8A ?!"},
+    {64, 10, 15, "About how much time do you spend staring at GSZ Zmodem per day ?!"},
+    {64, 11, 15, "Do you call out every day, or how often..."},
+    {64, 12, 15, "Megs you move total per week [estimate]..."},
+    {4, 15, 23, "Howz about them user refs buddy... lemme have em..."},
+    {30, 15, 23, "Next ref, and make it somebody elite... "},
+    {56, 15, 23, "Keep em coming, keep em coming!"},
+    {4, 18, 23, "Ok now for the Major Elite 40+ node boards you are on."},
+    {30, 18, 23, "Lets go, we dont got all day guy..."},
+    {56, 18, 23, "What the fuck are you looking at me for, enter the last BBS!"},
+    {4, 21, 75, "Enter whatever else you wanna say here... whatever you think will get you in."},
+    {4, 22, 75, "Continued from above... Finish this then hit F10."},
+}};
+
+// The distribution-site and headquarters-board forms ask the same questions.
+constexpr std::array<Field_Row, 15> Board_Fields = {{
+    {36, 8, 21, "Enter you handle here..."},
+    {36, 9, 21, "Enter YOUR current affiliations..."},
+    {36, 10, 21, "What city, state do you live in... Province, Country, whatever."},
+    {36, 11, 21, "Name which we contact you with at your home number?!"},
+    {36, 12, 21, "Home number for us to get a hold of your ass..."},
+    {18, 16, 62, "Enter the Name / # of Nodes / Nup of your board..."},
+    {18, 17, 62, "Enter your boards affiliations..."},
+    {18, 18, 62, "Enter every nodes number here..."},
+    {18, 19, 62, "Your BBSs software and number of years its been up..."},
+    {18, 20, 12, "Enter your boards total Hard drive space..."},
+    {45, 20, 9, "Enter the total number of users on your board"},
+    {71, 20, 9, "Enter your boards average calls per day [all nodes]..."},
+    {18, 21, 12, "Enter the amount of tape backup you have, if any..."},
+    {45, 21, 9, "Enter the amount of Local / LD users you have..."},
+    {71, 21, 9, "Enter the amount of uploads per day [average] your board gets..."},
+}};
+
+}  // namespace
+
+const Form_Definition Coder_Definition = {1, Coder_Fields.size(), Coder_Fields.data(), "-cod.zor", 4};
+const Form_Definition Courier_Definition = {2, Courier_Fields.size(), Courier_Fields.data(), "-cou.zor", 4};
+const Form_Definition Member_Definition = {3, Member_Fields.size(), Member_Fields.data(), "-mem.zor", 4};
+const Form_Definition Distro_Definition = {4, Board_Fields.size(), Board_Fields.data(), "-dis.zor", 4};
+const Form_Definition HQ_Board_Definition = {5, Board_Fields.size(), Board_Fields.data(), "-hq.zor", 5};
+
+void Coder_Form() {
+    Run_Form(Coder_Definition);
+}
+void Courier_Form() {
+    Run_Form(Courier_Definition);
+}
+void Member_Form() {
+    Run_Form(Member_Definition);
+}
+void Distro_Form() {
+    Run_Form(Distro_Definition);
+}
+void HQ_Board_Form() {
+    Run_Form(HQ_Board_Definition);
+}
+
+}  // namespace forms
