@@ -16,9 +16,22 @@ constexpr uint8_t MaxInputFields = 40;
 constexpr uint8_t MaxFieldTables = 10;
 constexpr std::size_t Text_Length = 80;
 
+// Heap bytes a record takes, sized as the packed DOS record of its fields:
+// a field is three string[80] of 81 bytes, a far pointer to its variable and
+// bytes and Booleans; a table is 40 far pointers to fields, four hook far
+// pointers and bytes and Booleans.
+constexpr std::size_t Input_Field_Bytes = 263;
+constexpr std::size_t Field_Table_Bytes = 192;
+
 using Field_Hook = void (*)(uint8_t& next_field, uint8_t& action);
 using Field_Key_Hook_Proc = void (*)(uint8_t& key, uint8_t& next_field, uint8_t& action);
 using Insert_Mode_Hook_Proc = void (*)(bool insert_mode);
+
+// The hooks' defaults.
+void No_Field_Hook(uint8_t& next_field, uint8_t& action);
+void No_Field_Key_Hook(uint8_t& key, uint8_t& next_field, uint8_t& action);
+// Underline cursor while inserting, block while overwriting.
+void Default_Insert_Mode_Hook(bool insert_mode);
 
 struct Rule_Values {
     bool copied = false;
@@ -58,10 +71,10 @@ struct Field_Table {
     uint8_t Pad_Char = 250;
     uint8_t Prompt_Row = 24;
     bool insert_mode = true;
-    Field_Hook Field_Leave_Hook = nullptr;
-    Field_Hook Field_Enter_Hook = nullptr;
-    Field_Key_Hook_Proc Field_Key_Hook = nullptr;
-    Insert_Mode_Hook_Proc Insert_Mode_Hook = nullptr;
+    Field_Hook Field_Leave_Hook = No_Field_Hook;
+    Field_Hook Field_Enter_Hook = No_Field_Hook;
+    Field_Key_Hook_Proc Field_Key_Hook = No_Field_Key_Hook;
+    Insert_Mode_Hook_Proc Insert_Mode_Hook = Default_Insert_Mode_Hook;
     uint8_t Finish_Key = 196;
     platform::Heap_Ptr record = platform::Nil;
 };
@@ -76,6 +89,7 @@ void Create_Tables(uint8_t count);
 // A fresh set of `count` fields in the active table (one table first if none).
 void Create_Fields(uint8_t count);
 void Set_Field_Colours(uint8_t af, uint8_t ab, uint8_t inf, uint8_t inb, uint8_t mf, uint8_t mb);
+// A null procedure stands for the do-nothing hook.
 void Set_Field_Key_Hook(Field_Key_Hook_Proc proc);
 void Allow_Esc_Exit(bool allow);
 // Places field n and sets its neighbours (a neighbour above the count is ignored).
@@ -87,7 +101,7 @@ void Add_Text_Field(uint8_t n, std::string& variable, std::string_view picture);
 // The common check of a field number (errors 14, 3, 4).
 void Check_Field_Id(uint8_t n);
 // The fatal report: one line on row 12, a key, exit code 10. `value` is
-// shown where the message has one.
+// shown where the message has one (for error 2, the bytes required).
 [[noreturn]] void Field_Error(uint8_t code, long value = 0);
 // The warning tone: 750 Hz for 150 ms.
 void Field_Beep();
