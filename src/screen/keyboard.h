@@ -12,6 +12,8 @@ extern bool Mouse_Present;
 extern int Mouse_Threshold_X;
 extern int Mouse_Threshold_Y;
 extern bool Last_Key_Extended;
+// Called on every polling pass of Get_Key; nothing in the program sets it.
+extern Idle_Hook_Proc Idle_Hook;
 
 // Waits for a key or mouse action and returns its code, after Key_Hook.
 uint8_t Get_Key();

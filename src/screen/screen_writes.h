@@ -8,9 +8,9 @@
 
 namespace screen {
 
-extern uint16_t Video_Base;    // segment of the screen buffer in use
-extern bool Snow_Check;        // every cell waits for the retrace
-extern bool Colour_Display;    // false in video mode 7
+extern uint16_t Video_Base;  // segment of the screen buffer in use
+extern bool Snow_Check;      // every cell waits for the retrace
+extern bool Colour_Display;  // false in video mode 7
 
 // Writes the first 80 characters of s from (x, y) on with attribute attr,
 // wrapping past column 80 onto the next row; never moves the cursor.
@@ -37,5 +37,14 @@ uint8_t Video_Mode();
 void Detect_Display();
 // The module's initialisation.
 void Screen_Init();
+
+// For the rectangle copies of the window stack: the byte offset of a cell,
+// whether a cell at that offset lies inside the page, and one cell stored or
+// read with the retrace wait (cells outside the page are left alone).
+constexpr int Row_Bytes = 160;
+int Cell_Offset(int x, int y);
+bool In_Page(int offset);
+void Synced_Store(int offset, uint8_t ch, uint8_t attr);
+void Synced_Read(int offset, uint8_t& ch, uint8_t& attr);
 
 }  // namespace screen
