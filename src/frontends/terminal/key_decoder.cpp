@@ -1,0 +1,612 @@
+#include "frontends/terminal/key_decoder.h"
+
+#include <array>
+#include <optional>
+
+#include "data/cp437.h"
+
+namespace frontends {
+
+namespace {
+
+constexpr char Esc = '\x1b';
+constexpr std::string_view Paste_End = "\x1b[201~";
+// A sequence longer than this is noise, not a key.
+constexpr std::size_t Longest_Sequence = 48;
+
+// What a sequence names, before the BIOS rules pick the stored key: modifiers
+// can still be added (an Esc prefix is Alt) and resolve against the key's row.
+struct Key_Hit {
+    enum class Kind : uint8_t { Named, Function, Direct };
+    Kind kind = Kind::Direct;
+    Key_Name name = Key_Name::Enter;
+    int number = 0;
+    std::optional<Pc_Key> direct;
+    uint8_t modifiers = Mod_None;
+};
+
+Key_Hit Named(Key_Name name, uint8_t modifiers = Mod_None) {
+    return {Key_Hit::Kind::Named, name, 0, std::nullopt, modifiers};
+}
+Key_Hit Function(int number, uint8_t modifiers = Mod_None) {
+    return {Key_Hit::Kind::Function, Key_Name::Enter, number, std::nullopt, modifiers};
+}
+Key_Hit Direct(std::optional<Pc_Key> key) {
+    return {Key_Hit::Kind::Direct, Key_Name::Enter, 0, key, Mod_None};
+}
+
+std::optional<Pc_Key> Resolve(const Key_Hit& hit) {
+    switch (hit.kind) {
+        case Key_Hit::Kind::Named:
+            return Named_Key(hit.name, hit.modifiers);
+        case Key_Hit::Kind::Function:
+            return Function_Key(hit.number, hit.modifiers);
+        case Key_Hit::Kind::Direct:
+            return hit.modifiers == Mod_None ? hit.direct : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Emit_Key(std::vector<Input_Event>& out, std::optional<Pc_Key> key, bool pasted = false) {
+    if (!key) return;
+    Input_Event event;
+    event.key = *key;
+    event.pasted = pasted;
+    out.push_back(event);
+}
+
+void Emit_Hit(std::vector<Input_Event>& out, const std::optional<Key_Hit>& hit) {
+    if (hit) Emit_Key(out, Resolve(*hit));
+}
+
+// The result of looking at the front of the pending bytes.
+struct Step {
+    bool need_more = false;
+    std::size_t used = 0;
+    std::optional<Key_Hit> hit;  // a key, still open to an Alt prefix
+};
+
+Step More() {
+    return {true, 0, std::nullopt};
+}
+Step Used(std::size_t n, std::optional<Key_Hit> hit = std::nullopt) {
+    return {false, n, hit};
+}
+
+// xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
+uint8_t Modifiers_Of(int parameter) {
+    if (parameter < 2) return Mod_None;
+    const int bits = parameter - 1;
+    uint8_t modifiers = Mod_None;
+    if (bits & 1) modifiers |= Mod_Shift;
+    if (bits & (2 | 8)) modifiers |= Mod_Alt;
+    if (bits & 4) modifiers |= Mod_Ctrl;
+    return modifiers;
+}
+
+// Shifted function keys sent as numbered CSI ~ keys: rxvt counts Shift-F1 as
+// F11, the Linux console as F13.
+struct Tilde_Key {
+    int code;
+    int function;
+};
+constexpr std::array<Tilde_Key, 10> Rxvt_Shifted = {{
+    {23, 1},
+    {24, 2},
+    {25, 3},
+    {26, 4},
+    {28, 5},
+    {29, 6},
+    {31, 7},
+    {32, 8},
+    {33, 9},
+    {34, 10},
+}};
+constexpr std::array<Tilde_Key, 8> Linux_Shifted = {{
+    {25, 1},
+    {26, 2},
+    {28, 3},
+    {29, 4},
+    {31, 5},
+    {32, 6},
+    {33, 7},
+    {34, 8},
+}};
+constexpr std::array<Tilde_Key, 10> Plain_Functions = {{
+    {11, 1},
+    {12, 2},
+    {13, 3},
+    {14, 4},
+    {15, 5},
+    {17, 6},
+    {18, 7},
+    {19, 8},
+    {20, 9},
+    {21, 10},
+}};
+
+template <std::size_t N>
+std::optional<int> Find_Function(const std::array<Tilde_Key, N>& table, int code) {
+    for (const Tilde_Key& entry : table) {
+        if (entry.code == code) return entry.function;
+    }
+    return std::nullopt;
+}
+
+std::optional<Key_Hit> Tilde_Hit(Terminal_Family family, int code) {
+    switch (code) {
+        case 1:
+        case 7:
+            return Named(Key_Name::Home);
+        case 2:
+            return Named(Key_Name::Ins);
+        case 3:
+            return Named(Key_Name::Del);
+        case 4:
+        case 8:
+            return Named(Key_Name::End);
+        case 5:
+            return Named(Key_Name::PgUp);
+        case 6:
+            return Named(Key_Name::PgDn);
+        default:
+            break;
+    }
+    if (const auto number = Find_Function(Plain_Functions, code)) return Function(*number);
+    if (family == Terminal_Family::Rxvt) {
+        if (const auto number = Find_Function(Rxvt_Shifted, code)) return Function(*number, Mod_Shift);
+    }
+    if (family == Terminal_Family::Linux_Console) {
+        if (const auto number = Find_Function(Linux_Shifted, code)) return Function(*number, Mod_Shift);
+    }
+    if (code == 23 || code == 24) return Function(code - 12);  // F11, F12: no PC key
+    return std::nullopt;
+}
+
+// Final letters of CSI and SS3 keys: arrows, Home, End and F1-F4.
+std::optional<Key_Hit> Letter_Hit(char final) {
+    switch (final) {
+        case 'A':
+            return Named(Key_Name::Up);
+        case 'B':
+            return Named(Key_Name::Down);
+        case 'C':
+            return Named(Key_Name::Right);
+        case 'D':
+            return Named(Key_Name::Left);
+        case 'H':
+            return Named(Key_Name::Home);
+        case 'F':
+            return Named(Key_Name::End);
+        case 'P':
+            return Function(1);
+        case 'Q':
+            return Function(2);
+        case 'R':
+            return Function(3);
+        case 'S':
+            return Function(4);
+        default:
+            return std::nullopt;
+    }
+}
+
+// rxvt's lower-case arrows: Shift after CSI, Ctrl after SS3.
+std::optional<Key_Hit> Rxvt_Arrow(char final, uint8_t modifiers) {
+    if (final < 'a' || final > 'd') return std::nullopt;
+    std::optional<Key_Hit> hit = Letter_Hit(static_cast<char>(final - 'a' + 'A'));
+    hit->modifiers = modifiers;
+    return hit;
+}
+
+// The numeric keypad in application mode (SS3 j..y, M, X).
+std::optional<Key_Hit> Keypad_Hit(char final) {
+    if (final == 'M') return Named(Key_Name::Enter);
+    if (final >= 'p' && final <= 'y') return Direct(Typed(static_cast<uint8_t>('0' + (final - 'p'))));
+    constexpr std::string_view finals = "jklmnoX";
+    constexpr std::string_view chars = "*+,-./=";
+    const std::size_t at = finals.find(final);
+    if (at == std::string_view::npos) return std::nullopt;
+    return Direct(Typed(static_cast<uint8_t>(chars[at])));
+}
+
+// A control byte as the PC keyboard gives it.
+std::optional<Key_Hit> Control_Hit(uint8_t byte) {
+    switch (byte) {
+        case 0x00:
+            return Direct(Ctrl_2());
+        case 0x08:
+        case 0x7F:
+            return Named(Key_Name::Backspace);
+        case 0x09:
+            return Named(Key_Name::Tab);
+        case 0x0D:
+            return Named(Key_Name::Enter);
+        default:
+            break;
+    }
+    if (byte >= 0x01 && byte <= 0x1A) return Direct(Ctrl_Letter(static_cast<char>('a' + byte - 1)));
+    return Direct(Typed(byte));
+}
+
+bool Is_Digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Parameters "12;5" as numbers (an empty one is 0); sub-parameters after
+// ':' are ignored.
+std::vector<int> Parameters(std::string_view text) {
+    std::vector<int> values(1, 0);
+    bool in_sub = false;
+    for (const char c : text) {
+        if (c == ';') {
+            values.push_back(0);
+            in_sub = false;
+        } else if (c == ':') {
+            in_sub = true;
+        } else if (Is_Digit(c) && !in_sub && values.back() < 100000) {
+            values.back() = values.back() * 10 + (c - '0');
+        }
+    }
+    return values;
+}
+
+int Parameter(const std::vector<int>& values, std::size_t index) {
+    return index < values.size() ? values[index] : 0;
+}
+
+// Kitty's and xterm's CSI u form: a character with modifiers.
+std::optional<Key_Hit> Csi_U_Hit(const std::vector<int>& values) {
+    const int code = Parameter(values, 0);
+    const uint8_t modifiers = Modifiers_Of(Parameter(values, 1));
+    std::optional<Key_Hit> hit;
+    if (code == 9)
+        hit = Named(Key_Name::Tab);
+    else if (code == 13)
+        hit = Named(Key_Name::Enter);
+    else if (code == 27)
+        hit = Named(Key_Name::Esc);
+    else if (code == 127)
+        hit = Named(Key_Name::Backspace);
+    if (hit) {
+        hit->modifiers = modifiers;
+        return hit;
+    }
+    if (code < 32 || code > 126) return std::nullopt;
+    const char c = static_cast<char>(code);
+    if (modifiers & Mod_Alt) return Direct(Alt_Key(c));
+    if (modifiers & Mod_Ctrl) return c == '2' || c == '@' ? Direct(Ctrl_2()) : Direct(Ctrl_Letter(c));
+    return Direct(Typed(static_cast<uint8_t>(c)));
+}
+
+Input_Event Mouse_Event(int col, int row, int button, bool down) {
+    Input_Event event;
+    event.kind = Input_Event::Kind::Mouse;
+    event.col = col;
+    event.row = row;
+    event.button = button;
+    event.down = down;
+    return event;
+}
+
+// A mouse report's button code: bits 0-1 the button (0 left, 1 middle,
+// 2 right, 3 none), bit 5 motion, bit 6 the wheel.
+void Emit_Mouse(std::vector<Input_Event>& out, int code, int col, int row, bool press, bool x10) {
+    if (code & 64) return;
+    const int button = code & 3;
+    if ((code & 32) || button == 1 || (button == 3 && !x10)) {
+        out.push_back(Mouse_Event(col, row, -1, false));
+    } else if (x10 && button == 3) {
+        // The old encoding does not say which button went up.
+        out.push_back(Mouse_Event(col, row, 0, false));
+        out.push_back(Mouse_Event(col, row, 1, false));
+    } else {
+        out.push_back(Mouse_Event(col, row, button == 0 ? 0 : 1, press));
+    }
+}
+
+// ESC [ < b ; x ; y M (press or motion) or m (release).
+Step Sgr_Mouse(std::string_view s, std::vector<Input_Event>& out) {
+    std::size_t j = 3;
+    while (j < s.size() && (Is_Digit(s[j]) || s[j] == ';'))
+        ++j;
+    if (j == s.size()) return j > Longest_Sequence ? Used(j) : More();
+    if (s[j] != 'M' && s[j] != 'm') return Used(j);
+    const std::vector<int> values = Parameters(s.substr(3, j - 3));
+    if (values.size() == 3) Emit_Mouse(out, values[0], values[1], values[2], s[j] == 'M', false);
+    return Used(j + 1);
+}
+
+// ESC [ M b x y, each byte 32 + value.
+Step X10_Mouse(std::string_view s, std::vector<Input_Event>& out) {
+    if (s.size() < 6) return More();
+    const auto value = [&](std::size_t i) { return static_cast<uint8_t>(s[i]) - 32; };
+    Emit_Mouse(out, value(3), value(4), value(5), true, true);
+    return Used(6);
+}
+
+Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out) {
+    if (s.size() < 3) return More();
+    if (s[2] == '[') {  // the Linux console's F1-F5
+        if (s.size() < 4) return More();
+        if (s[3] >= 'A' && s[3] <= 'E') return Used(4, Function(s[3] - 'A' + 1));
+        return Used(3);
+    }
+    if (s[2] == '<') return Sgr_Mouse(s, out);
+    if (s[2] == 'M') return X10_Mouse(s, out);
+
+    std::size_t j = 2;
+    while (j < s.size() && s[j] >= 0x30 && s[j] <= 0x3F)
+        ++j;
+    const std::string_view parameters = s.substr(2, j - 2);
+    const bool private_form = !parameters.empty() && parameters[0] >= '<';
+    // rxvt ends a shifted key with '$', which is otherwise an intermediate.
+    const bool dollar_final = j < s.size() && s[j] == '$' && !private_form;
+    if (!dollar_final) {
+        while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x2F)
+            ++j;
+    }
+    if (j == s.size()) return j > Longest_Sequence ? Used(j) : More();
+    const char final = s[j];
+    if (!dollar_final && (final < 0x40 || final > 0x7E)) return Used(j);
+    if (private_form || j > Longest_Sequence) return Used(j + 1);
+
+    const std::vector<int> values = Parameters(parameters);
+    const uint8_t modifiers = Modifiers_Of(Parameter(values, 1));
+    std::optional<Key_Hit> hit;
+    switch (final) {
+        case '~':
+        case '^':
+        case '$':
+        case '@': {
+            const int code = Parameter(values, 0);
+            if (final == '~' && code == 200) {
+                decoder.in_paste = true;
+                decoder.paste_after_cr = false;
+                return Used(j + 1);
+            }
+            hit = Tilde_Hit(decoder.family, code);
+            if (!hit) break;
+            hit->modifiers |= modifiers;
+            if (final == '^' || final == '@') hit->modifiers |= Mod_Ctrl;
+            if (final == '$' || final == '@') hit->modifiers |= Mod_Shift;
+            break;
+        }
+        case 'Z':
+            hit = Named(Key_Name::Tab, Mod_Shift);
+            break;
+        case 'u':
+            hit = Csi_U_Hit(values);
+            break;
+        default:
+            hit = Letter_Hit(final);
+            if (hit)
+                hit->modifiers = modifiers;
+            else
+                hit = Rxvt_Arrow(final, Mod_Shift);
+            break;
+    }
+    return Used(j + 1, hit);
+}
+
+Step Ss3(std::string_view s) {
+    std::size_t j = 2;
+    while (j < s.size() && Is_Digit(s[j]))
+        ++j;  // an old xterm's modifier: ESC O 5 P
+    if (j == s.size()) return More();
+    const char final = s[j];
+    if (final < 0x40 || final > 0x7E) return Used(2, Direct(Alt_Key('O')));
+    const uint8_t modifiers = j > 2 ? Modifiers_Of(Parameters(s.substr(2, j - 2))[0]) : uint8_t{Mod_None};
+    std::optional<Key_Hit> hit = Letter_Hit(final);
+    if (hit) {
+        hit->modifiers = modifiers;
+        return Used(j + 1, hit);
+    }
+    if (const auto arrow = Rxvt_Arrow(final, Mod_Ctrl)) return Used(j + 1, arrow);
+    return Used(j + 1, Keypad_Hit(final));
+}
+
+Step Parse_Front(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out, bool final);
+
+// A key string from terminfo at the front: a whole match, or a prefix of one.
+std::optional<Step> Extra_String(const Key_Decoder& decoder, std::string_view s, bool final) {
+    std::size_t best = 0;
+    std::optional<Pc_Key> key;
+    bool longer_possible = false;
+    for (const auto& [bytes, pc_key] : decoder.extra_strings) {
+        if (s.starts_with(bytes) && bytes.size() > best) {
+            best = bytes.size();
+            key = pc_key;
+        } else if (bytes.size() > s.size() && std::string_view(bytes).starts_with(s)) {
+            longer_possible = true;
+        }
+    }
+    if (longer_possible && !final) return More();
+    if (!key) return std::nullopt;
+    return Used(best, Direct(key));
+}
+
+Step Escape(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out, bool final) {
+    if (const auto extra = Extra_String(decoder, s, final)) return *extra;
+    if (s.size() == 1) return final ? Used(1, Named(Key_Name::Esc)) : More();
+    const uint8_t second = static_cast<uint8_t>(s[1]);
+    Step step;
+    if (second == '[')
+        step = Csi(decoder, s, out);
+    else if (second == 'O')
+        step = Ss3(s);
+    else if (second == Esc) {
+        // ESC before a whole key sequence is Alt with that key (rxvt's Alt-F1).
+        const std::string_view inner = s.substr(1);
+        if (inner.size() >= 2 && (inner[1] == '[' || inner[1] == 'O')) {
+            Step inner_step = Parse_Front(decoder, inner, out, final);
+            if (inner_step.need_more) return inner_step;
+            if (inner_step.hit) inner_step.hit->modifiers |= Mod_Alt;
+            inner_step.used += 1;
+            return inner_step;
+        }
+        if (inner.size() == 1 && !final) return More();
+        return Used(1, Named(Key_Name::Esc));
+    } else if (second >= 0x20 && second < 0x7F) {
+        return Used(2, Direct(Alt_Key(static_cast<char>(second))));
+    } else if (second == 0x08 || second == 0x7F || second == 0x09 || second == 0x0D) {
+        std::optional<Key_Hit> hit = Control_Hit(second);
+        hit->modifiers |= Mod_Alt;
+        return Used(2, hit);
+    } else {
+        return Used(1, Named(Key_Name::Esc));
+    }
+    if (!step.need_more || !final) return step;
+    // A pause ends the sequence where it stands.
+    if (s.size() == 2) return Used(2, Direct(Alt_Key(static_cast<char>(second))));
+    return Used(s.size());
+}
+
+// One UTF-8 character as its code page 437 code (none when it has none).
+Step Utf8(std::string_view s, bool final, std::optional<uint8_t>& cp437) {
+    const uint8_t lead = static_cast<uint8_t>(s[0]);
+    std::size_t length = 0;
+    char32_t u = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        u = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        u = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        u = lead & 0x07;
+    } else {
+        return Used(1);
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == s.size()) return final ? Used(s.size()) : More();
+        const uint8_t next = static_cast<uint8_t>(s[i]);
+        // Overlong forms, surrogates and values past U+10FFFF are refused.
+        uint8_t low = 0x80, high = 0xBF;
+        if (i == 1 && lead == 0xE0) low = 0xA0;
+        if (i == 1 && lead == 0xED) high = 0x9F;
+        if (i == 1 && lead == 0xF0) low = 0x90;
+        if (i == 1 && lead == 0xF4) high = 0x8F;
+        if (next < low || next > high) return Used(i);
+        u = u << 6 | (next & 0x3F);
+    }
+    cp437 = data::Cp437_From_Unicode(u);
+    return Used(length);
+}
+
+Step Parse_Front(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out, bool final) {
+    const uint8_t first = static_cast<uint8_t>(s[0]);
+    if (first == 0x1B) return Escape(decoder, s, out, final);
+    if (first == 0x03 || first == 0x1A) {
+        Input_Event event;
+        event.kind = first == 0x03 ? Input_Event::Kind::Break : Input_Event::Kind::Suspend;
+        out.push_back(event);
+        return Used(1);
+    }
+    if (first < 0x20 || first == 0x7F) return Used(1, Control_Hit(first));
+    if (first < 0x80) return Used(1, Direct(Typed(first)));
+    std::optional<uint8_t> cp437;
+    Step step = Utf8(s, final, cp437);
+    if (cp437) step.hit = Direct(Typed(*cp437));
+    return step;
+}
+
+// Pasted text: characters only; a line end is Enter and other control
+// bytes are dropped, so a paste cannot act as a command.
+std::size_t Paste_Text(Key_Decoder& decoder, std::string_view text, std::vector<Input_Event>& out,
+                       bool final) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const uint8_t byte = static_cast<uint8_t>(text[i]);
+        const bool after_cr = decoder.paste_after_cr;
+        decoder.paste_after_cr = byte == 0x0D;
+        if (byte == 0x0D || (byte == 0x0A && !after_cr)) {
+            Emit_Key(out, Named_Key(Key_Name::Enter, Mod_None), true);
+        } else if (byte == 0x09) {
+            Emit_Key(out, Named_Key(Key_Name::Tab, Mod_None), true);
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            Emit_Key(out, Typed(byte), true);
+        } else if (byte >= 0x80) {
+            std::optional<uint8_t> cp437;
+            const Step step = Utf8(text.substr(i), final, cp437);
+            if (step.need_more) return i;
+            if (cp437 && *cp437 >= 0x20) Emit_Key(out, Typed(*cp437), true);
+            i += step.used;
+            continue;
+        }
+        ++i;
+    }
+    return i;
+}
+
+// Inside a paste: text up to the end mark; a part of the mark at the end of
+// the bytes waits for the rest.
+std::size_t Paste_Step(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out, bool final) {
+    const std::size_t mark = s.find(Paste_End);
+    if (mark != std::string_view::npos) {
+        Paste_Text(decoder, s.substr(0, mark), out, true);
+        decoder.in_paste = false;
+        return mark + Paste_End.size();
+    }
+    std::size_t keep = 0;
+    for (std::size_t n = std::min(s.size(), Paste_End.size() - 1); n > 0; --n) {
+        if (Paste_End.starts_with(s.substr(s.size() - n))) {
+            keep = n;
+            break;
+        }
+    }
+    return Paste_Text(decoder, s.substr(0, s.size() - keep), out, final);
+}
+
+void Run(Key_Decoder& decoder, std::vector<Input_Event>& out, bool final) {
+    const std::string_view all = decoder.pending;
+    std::size_t at = 0;
+    while (at < all.size()) {
+        const std::string_view rest = all.substr(at);
+        if (decoder.in_paste) {
+            const std::size_t used = Paste_Step(decoder, rest, out, final);
+            if (used == 0) break;
+            at += used;
+            continue;
+        }
+        const Step step = Parse_Front(decoder, rest, out, final);
+        if (step.need_more) break;
+        Emit_Hit(out, step.hit);
+        at += step.used;
+    }
+    decoder.pending.erase(0, at);
+}
+
+}  // namespace
+
+void Add_Key_String(Key_Decoder& decoder, std::string_view bytes, Pc_Key key) {
+    if (bytes.size() < 2 || bytes[0] != Esc) return;
+    Key_Decoder probe;
+    probe.family = decoder.family;
+    std::vector<Input_Event> events;
+    Decode(probe, bytes, events);
+    Decode_Timeout(probe, events);
+    if (events.size() == 1 && events[0].kind == Input_Event::Kind::Key) return;
+    for (const auto& entry : decoder.extra_strings) {
+        if (entry.first == bytes) return;
+    }
+    decoder.extra_strings.emplace_back(std::string(bytes), key);
+}
+
+void Decode(Key_Decoder& decoder, std::string_view bytes, std::vector<Input_Event>& out) {
+    decoder.pending.append(bytes);
+    Run(decoder, out, false);
+}
+
+bool Decode_Waiting(const Key_Decoder& decoder) {
+    return !decoder.pending.empty() && !decoder.in_paste;
+}
+
+void Decode_Timeout(Key_Decoder& decoder, std::vector<Input_Event>& out) {
+    if (decoder.in_paste) return;
+    Run(decoder, out, true);
+    decoder.pending.clear();
+}
+
+}  // namespace frontends

@@ -1,0 +1,60 @@
+// Terminal input as the PC would have seen it: bytes from the terminal in,
+// keys (as the BIOS stores them) and mouse reports out. Pure: it keeps the
+// bytes of an unfinished sequence between calls, and the caller tells it
+// when a pause has made a lone Esc final.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "frontends/shared/pc_keys.h"
+
+namespace frontends {
+
+// Families whose key strings differ where they overlap (ESC[23~ is F11 to
+// xterm and Shift-F1 to rxvt; ESC[25~ is Shift-F1 on the Linux console).
+// tmux and screen send the xterm forms.
+enum class Terminal_Family : uint8_t { Xterm, Linux_Console, Rxvt };
+
+// How long a lone Esc waits for the rest of a sequence or an Alt prefix.
+constexpr int Esc_Timeout_Ms = 40;
+
+struct Input_Event {
+    enum class Kind : uint8_t { Key, Mouse, Break, Suspend };
+    Kind kind = Kind::Key;
+    Pc_Key key;            // Key
+    bool pasted = false;   // Key: came inside a bracketed paste
+    int col = 0, row = 0;  // Mouse: the pointer's cell, from 1
+    int button = -1;       // Mouse: 0 left, 1 right changed; -1 the position alone
+    bool down = false;     // Mouse: pressed (true) or released
+    bool operator==(const Input_Event&) const = default;
+};
+
+struct Key_Decoder {
+    Terminal_Family family = Terminal_Family::Xterm;
+    // Key strings of this terminal that the built-in forms do not know.
+    std::vector<std::pair<std::string, Pc_Key>> extra_strings;
+    std::string pending;  // an unfinished sequence or character
+    bool in_paste = false;
+    bool paste_after_cr = false;  // a pasted CR LF is one Enter
+};
+
+// A key string (from terminfo) for the table; ignored when it does not start
+// with Esc or when the built-in forms already decode it.
+void Add_Key_String(Key_Decoder& decoder, std::string_view bytes, Pc_Key key);
+
+// Decodes `bytes` after what is pending; complete events go to `out`.
+void Decode(Key_Decoder& decoder, std::string_view bytes, std::vector<Input_Event>& out);
+
+// True while bytes are held that a pause would settle (a lone Esc, half a
+// sequence or character).
+bool Decode_Waiting(const Key_Decoder& decoder);
+
+// No byte came for Esc_Timeout_Ms: what is held is final (a lone Esc is the
+// Esc key, Esc and O is Alt-O, half a sequence is dropped).
+void Decode_Timeout(Key_Decoder& decoder, std::vector<Input_Event>& out);
+
+}  // namespace frontends

@@ -1,0 +1,303 @@
+#include "frontends/terminal/screen_writer.h"
+
+#include <algorithm>
+
+#include "data/cp437.h"
+
+namespace frontends {
+
+const char Size_Notice[] = "appgen needs an 80 x 25 terminal - please make the window larger";
+
+namespace {
+
+constexpr uint32_t Any_Colour = 0xFFFFFFFF;
+constexpr std::string_view Sync_Begin = "\x1b[?2026h";
+constexpr std::string_view Sync_End = "\x1b[?2026l";
+constexpr std::string_view Clear = "\x1b[0m\x1b[H\x1b[2J";
+// Rewriting a few unchanged cells is shorter than a cursor move.
+constexpr int Longest_Rewrite = 3;
+
+// Each code's glyph as UTF-8, built on first use.
+const std::array<std::string, 256>& Glyphs() {
+    static const std::array<std::string, 256> glyphs = [] {
+        std::array<std::string, 256> table;
+        for (std::size_t c = 0; c < 256; ++c)
+            data::Append_Utf8(table[c], data::Cp437_Unicode[c]);
+        return table;
+    }();
+    return glyphs;
+}
+
+bool Is_Blank(uint8_t c) {
+    return c == 0x00 || c == 0x20 || c == 0xFF;
+}
+
+Cell_Look Look_Of(const Writer_Options& options, const Screen_Frame& frame, std::size_t cell) {
+    const uint8_t character = frame.cells[cell * 2];
+    const uint8_t attribute = frame.cells[cell * 2 + 1];
+    const bool blinks = frame.blink_enabled && (attribute & 0x80);
+    const uint8_t background = frame.blink_enabled ? (attribute >> 4 & 7) : attribute >> 4;
+    Cell_Look look;
+    look.glyph = blinks && !options.sgr_blink && !frame.blink_shown ? uint8_t{0x20} : character;
+    look.bg = Colour_Code(options.depth, frame.colours[background]);
+    if (Is_Blank(look.glyph)) {
+        look.fg = Any_Colour;
+        return look;
+    }
+    look.fg = Colour_Code(options.depth, frame.colours[attribute & 0x0F]);
+    look.blink = blinks && options.sgr_blink;
+    return look;
+}
+
+void Append_Number(std::string& out, int value) {
+    out += std::to_string(value);
+}
+
+// SGR state of a stream of cells, changed only as far as a cell needs.
+struct Sgr_State {
+    bool fg_set = false, bg_set = false, blink = false;
+    uint32_t fg = 0, bg = 0;
+};
+
+bool Needs_Sgr(const Sgr_State& state, const Cell_Look& look) {
+    const bool fg = look.fg != Any_Colour && (!state.fg_set || state.fg != look.fg);
+    const bool bg = !state.bg_set || state.bg != look.bg;
+    return fg || bg || look.blink != state.blink;
+}
+
+void Append_Sgr(std::string& out, Colour_Depth depth, Sgr_State& state, const Cell_Look& look) {
+    if (!Needs_Sgr(state, look)) return;
+    out += "\x1b[";
+    bool first = true;
+    const auto separate = [&] {
+        if (!first) out += ';';
+        first = false;
+    };
+    if (look.fg != Any_Colour && (!state.fg_set || state.fg != look.fg)) {
+        separate();
+        Append_Sgr_Colour(out, depth, look.fg, false);
+        state.fg_set = true;
+        state.fg = look.fg;
+    }
+    if (!state.bg_set || state.bg != look.bg) {
+        separate();
+        Append_Sgr_Colour(out, depth, look.bg, true);
+        state.bg_set = true;
+        state.bg = look.bg;
+    }
+    if (look.blink != state.blink) {
+        separate();
+        out += look.blink ? "5" : "25";
+        state.blink = look.blink;
+    }
+    out += 'm';
+}
+
+void Append_Cup(std::string& out, int col, int row) {
+    out += "\x1b[";
+    if (row != 1 || col != 1) Append_Number(out, row);
+    if (col != 1) {
+        out += ';';
+        Append_Number(out, col);
+    }
+    out += 'H';
+}
+
+Sgr_State Sgr_Of(const Screen_Writer& writer) {
+    return {writer.fg_set, writer.bg_set, writer.blink, writer.fg, writer.bg};
+}
+
+void Keep_Sgr(Screen_Writer& writer, const Sgr_State& state) {
+    writer.fg_set = state.fg_set;
+    writer.bg_set = state.bg_set;
+    writer.blink = state.blink;
+    writer.fg = state.fg;
+    writer.bg = state.bg;
+}
+
+void Forget_Terminal(Screen_Writer& writer) {
+    writer.shown_valid = false;
+    writer.fg_set = writer.bg_set = writer.blink = false;
+    writer.at_col = writer.at_row = 0;
+    writer.cursor_visible = writer.cursor_block = -1;
+}
+
+// Moves the terminal's cursor to a cell of the row, by rewriting a short
+// run of cells the terminal already shows, a forward move, or CUP.
+void Move_To(std::string& out, Screen_Writer& writer, Sgr_State& sgr,
+             const std::array<Cell_Look, 2000>& looks, int col, int row) {
+    if (writer.at_row == row && writer.at_col == col) return;
+    if (writer.at_row == row && writer.at_col > 0 && writer.at_col < col) {
+        const int gap = col - writer.at_col;
+        const std::size_t first = static_cast<std::size_t>((row - 1) * Page_Cols + writer.at_col - 1);
+        bool rewrite = gap <= Longest_Rewrite;
+        for (int i = 0; rewrite && i < gap; ++i)
+            rewrite = !Needs_Sgr(sgr, looks[first + i]);
+        if (rewrite) {
+            for (int i = 0; i < gap; ++i)
+                out += Glyphs()[looks[first + i].glyph];
+        } else {
+            out += "\x1b[";
+            if (gap > 1) Append_Number(out, gap);
+            out += 'C';
+        }
+    } else {
+        Append_Cup(out, col, row);
+    }
+    writer.at_col = col;
+    writer.at_row = row;
+}
+
+std::string Cells_Update(Screen_Writer& writer, const std::array<Cell_Look, 2000>& looks) {
+    std::string out;
+    const bool full = !writer.shown_valid;
+    if (full) {
+        out += Clear;
+        Forget_Terminal(writer);
+        writer.at_col = writer.at_row = 1;
+    }
+    Sgr_State sgr = Sgr_Of(writer);
+    for (int row = 1; row <= Page_Rows; ++row) {
+        for (int col = 1; col <= Page_Cols; ++col) {
+            const std::size_t i = static_cast<std::size_t>((row - 1) * Page_Cols + col - 1);
+            if (!full && looks[i] == writer.shown[i]) continue;
+            Move_To(out, writer, sgr, looks, col, row);
+            Append_Sgr(out, writer.options.depth, sgr, looks[i]);
+            out += Glyphs()[looks[i].glyph];
+            writer.shown[i] = looks[i];
+            // With line wrap off the cursor stays on the last column; some
+            // terminals differ, so it is placed afresh from there.
+            writer.at_col = col < Page_Cols ? col + 1 : 0;
+            if (writer.at_col == 0) writer.at_row = 0;
+        }
+    }
+    Keep_Sgr(writer, sgr);
+    writer.shown_valid = true;
+    return out;
+}
+
+// DECTCEM for visibility, DECSCUSR 2 (steady block) or 4 (steady underline).
+std::string Cursor_Update(Screen_Writer& writer, const platform::Cursor_State& cursor) {
+    std::string out;
+    const bool visible = !cursor.hidden && cursor.col >= 1 && cursor.col <= Page_Cols && cursor.row >= 1 &&
+                         cursor.row <= Page_Rows;
+    if (!visible) {
+        if (writer.cursor_visible != 0) out += "\x1b[?25l";
+        writer.cursor_visible = 0;
+        return out;
+    }
+    if (writer.at_col != cursor.col || writer.at_row != cursor.row) {
+        Append_Cup(out, cursor.col, cursor.row);
+        writer.at_col = cursor.col;
+        writer.at_row = cursor.row;
+    }
+    const int block = (cursor.start & 0x1F) <= 2 ? 1 : 0;
+    if (writer.cursor_block != block && writer.options.cursor_shape) out += block ? "\x1b[2 q" : "\x1b[4 q";
+    writer.cursor_block = block;
+    if (writer.cursor_visible != 1) out += "\x1b[?25h";
+    writer.cursor_visible = 1;
+    return out;
+}
+
+std::string Framed(const Writer_Options& options, std::string body) {
+    if (body.empty() || !options.synchronized) return body;
+    std::string out;
+    out.reserve(body.size() + Sync_Begin.size() + Sync_End.size());
+    out += Sync_Begin;
+    out += body;
+    out += Sync_End;
+    return out;
+}
+
+std::string Notice(Screen_Writer& writer) {
+    if (writer.notice_shown) return {};
+    Forget_Terminal(writer);
+    std::string body(Clear);
+    body += "\x1b[?25l";
+    body.append(Size_Notice,
+                std::min<std::size_t>(sizeof Size_Notice - 1, static_cast<std::size_t>(writer.cols)));
+    writer.notice_shown = true;
+    writer.cursor_visible = 0;
+    return Framed(writer.options, body);
+}
+
+}  // namespace
+
+void Writer_Reset(Screen_Writer& writer, const Writer_Options& options, int cols, int rows) {
+    writer = Screen_Writer{};
+    writer.options = options;
+    writer.cols = cols;
+    writer.rows = rows;
+}
+
+void Writer_Resize(Screen_Writer& writer, int cols, int rows) {
+    writer.cols = cols;
+    writer.rows = rows;
+    writer.notice_shown = false;
+    Forget_Terminal(writer);
+}
+
+void Writer_Invalidate(Screen_Writer& writer) {
+    writer.notice_shown = false;
+    Forget_Terminal(writer);
+}
+
+std::string Write_Frame(Screen_Writer& writer, const Screen_Frame& frame) {
+    if (writer.cols < Page_Cols || writer.rows < Page_Rows) return Notice(writer);
+    writer.notice_shown = false;
+    std::array<Cell_Look, 2000> looks;
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        looks[i] = Look_Of(writer.options, frame, i);
+    std::string body = Cells_Update(writer, looks);
+    if (!body.empty() && !writer.options.synchronized && writer.cursor_visible != 0) {
+        // Without synchronized output the cursor would be seen running over the screen.
+        body.insert(0, "\x1b[?25l");
+        writer.cursor_visible = 0;
+    }
+    body += Cursor_Update(writer, frame.cursor);
+    return Framed(writer.options, body);
+}
+
+bool Frame_Blinks(const Screen_Frame& frame) {
+    if (!frame.blink_enabled) return false;
+    for (std::size_t i = 0; i < frame.cells.size(); i += 2) {
+        if ((frame.cells[i + 1] & 0x80) && !Is_Blank(frame.cells[i])) return true;
+    }
+    return false;
+}
+
+std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame, int cols) {
+    // Left for good in the normal screen: blinking text stays visible.
+    Writer_Options still = options;
+    still.sgr_blink = false;
+    Screen_Frame shown = frame;
+    shown.blink_shown = true;
+    const uint32_t black = Colour_Code(options.depth, platform::Rgb{});
+    const int width = std::clamp(cols, 0, Page_Cols);
+    const int last_row = std::clamp(static_cast<int>(frame.cursor.row), 1, Page_Rows);
+
+    std::string out = "\x1b[0m";
+    for (int row = 1; row <= last_row; ++row) {
+        const bool cursor_row = row == last_row;
+        const int end = cursor_row ? std::min(width, std::max(0, frame.cursor.col - 1)) : width;
+        std::array<Cell_Look, Page_Cols> looks;
+        int used = 0;  // up to the last cell that is not a blank on black
+        for (int col = 0; col < end; ++col) {
+            looks[col] = Look_Of(still, shown, static_cast<std::size_t>((row - 1) * Page_Cols + col));
+            if (!(Is_Blank(looks[col].glyph) && looks[col].bg == black)) used = col + 1;
+        }
+        Sgr_State sgr;
+        for (int col = 0; col < used; ++col) {
+            Append_Sgr(out, options.depth, sgr, looks[col]);
+            out += Glyphs()[looks[col].glyph];
+        }
+        out += "\x1b[0m";
+        if (cursor_row)
+            out.append(static_cast<std::size_t>(end - used), ' ');
+        else
+            out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace frontends

@@ -1,0 +1,80 @@
+// The bytes that bring the terminal from what it shows to the PC's text
+// page: only the cells that changed, colours as deltas from the terminal's
+// current ones, every character as its glyph (never a control byte).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "frontends/terminal/terminal_colours.h"
+#include "platform/bios_video.h"
+#include "platform/vga_palette.h"
+#include "platform/video_memory.h"
+
+namespace frontends {
+
+constexpr int Page_Cols = 80;
+constexpr int Page_Rows = 25;
+
+struct Writer_Options {
+    Colour_Depth depth = Colour_Depth::True_Colour;
+    bool sgr_blink = true;     // the terminal blinks SGR 5 text itself
+    bool synchronized = true;  // each frame inside ESC[?2026h ... ESC[?2026l
+    bool cursor_shape = true;  // DECSCUSR sets the cursor's shape
+};
+
+// What the PC shows: its text page, the 16 text colours as they look now,
+// and the cursor.
+struct Screen_Frame {
+    platform::Text_Page cells{};
+    std::array<platform::Rgb, 16> colours{};
+    bool blink_enabled = true;  // attribute bit 7 blinks; else it brightens the background
+    bool blink_shown = true;    // the visible phase, when the writer draws the blink
+    platform::Cursor_State cursor;
+};
+
+// How a cell looks on the terminal. A blank's foreground is not seen, so it
+// does not count.
+struct Cell_Look {
+    uint8_t glyph = 0;
+    uint32_t fg = 0, bg = 0;
+    bool blink = false;
+    bool operator==(const Cell_Look&) const = default;
+};
+
+struct Screen_Writer {
+    Writer_Options options;
+    int cols = Page_Cols, rows = Page_Rows;  // the terminal's size
+    std::array<Cell_Look, Page_Cols * Page_Rows> shown{};
+    bool shown_valid = false;  // else the next frame redraws everything
+    bool notice_shown = false;
+    // The terminal's state as the last frame left it.
+    bool fg_set = false, bg_set = false, blink = false;
+    uint32_t fg = 0, bg = 0;
+    int at_col = 0, at_row = 0;                  // its cursor; 0 when not known
+    int cursor_visible = -1, cursor_block = -1;  // -1 not known
+};
+
+// A writer for a terminal of that size whose contents are not known.
+void Writer_Reset(Screen_Writer& writer, const Writer_Options& options, int cols, int rows);
+// The terminal changed size: the next frame redraws.
+void Writer_Resize(Screen_Writer& writer, int cols, int rows);
+// The terminal's contents are no longer known (after a suspend).
+void Writer_Invalidate(Screen_Writer& writer);
+
+// The update from the last frame to `frame`; empty when nothing changed. A
+// terminal smaller than the page gets a one-line notice instead.
+std::string Write_Frame(Screen_Writer& writer, const Screen_Frame& frame);
+
+// True when some visible cell blinks (the writer toggles it on a timer
+// unless the terminal blinks SGR 5 text itself).
+bool Frame_Blinks(const Screen_Frame& frame);
+
+// The page as left on the normal screen at the end: the rows above the
+// cursor in their colours, then the cursor row up to the cursor.
+std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame, int cols);
+
+extern const char Size_Notice[];
+
+}  // namespace frontends

@@ -1,0 +1,111 @@
+#include "frontends/terminal/terminal_caps.h"
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+
+// terminfo's header defines many short macros; it comes last and only here.
+#include <curses.h>
+#include <term.h>
+
+namespace frontends {
+
+namespace {
+
+struct Key_Cap {
+    const char* name;
+    std::optional<Pc_Key> key;
+};
+
+std::vector<Key_Cap> Key_Caps() {
+    std::vector<Key_Cap> caps = {
+        {"kcuu1", Named_Key(Key_Name::Up, Mod_None)},   {"kcud1", Named_Key(Key_Name::Down, Mod_None)},
+        {"kcub1", Named_Key(Key_Name::Left, Mod_None)}, {"kcuf1", Named_Key(Key_Name::Right, Mod_None)},
+        {"khome", Named_Key(Key_Name::Home, Mod_None)}, {"kend", Named_Key(Key_Name::End, Mod_None)},
+        {"kpp", Named_Key(Key_Name::PgUp, Mod_None)},   {"knp", Named_Key(Key_Name::PgDn, Mod_None)},
+        {"kich1", Named_Key(Key_Name::Ins, Mod_None)},  {"kdch1", Named_Key(Key_Name::Del, Mod_None)},
+        {"kcbt", Named_Key(Key_Name::Tab, Mod_Shift)},  {"kent", Named_Key(Key_Name::Enter, Mod_None)},
+        {"kLFT5", Named_Key(Key_Name::Left, Mod_Ctrl)}, {"kRIT5", Named_Key(Key_Name::Right, Mod_Ctrl)},
+        {"kHOM5", Named_Key(Key_Name::Home, Mod_Ctrl)}, {"kEND5", Named_Key(Key_Name::End, Mod_Ctrl)},
+        {"kPRV5", Named_Key(Key_Name::PgUp, Mod_Ctrl)}, {"kNXT5", Named_Key(Key_Name::PgDn, Mod_Ctrl)},
+    };
+    // terminfo numbers the shifted function keys from kf13, Ctrl from kf25
+    // and Alt from kf49 (twelve a group).
+    static const std::array<std::string, 60> names = [] {
+        std::array<std::string, 60> table;
+        for (std::size_t i = 0; i < table.size(); ++i)
+            table[i] = "kf" + std::to_string(i + 1);
+        return table;
+    }();
+    constexpr std::array<std::pair<int, uint8_t>, 4> groups = {
+        {{0, Mod_None}, {12, Mod_Shift}, {24, Mod_Ctrl}, {48, Mod_Alt}}};
+    for (const auto& [first, modifiers] : groups) {
+        for (int n = 1; n <= 10; ++n) {
+            caps.push_back(
+                {names[static_cast<std::size_t>(first + n - 1)].c_str(), Function_Key(n, modifiers)});
+        }
+    }
+    return caps;
+}
+
+std::string Text_Cap(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    return value;
+}
+
+bool Flag_Cap(const char* name) {
+    return tigetflag(const_cast<char*>(name)) > 0;
+}
+
+std::string_view Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+Terminal_Family Family_Of(std::string_view term) {
+    if (term == "linux" || term.starts_with("linux-")) return Terminal_Family::Linux_Console;
+    if (term.starts_with("rxvt") || term.starts_with("urxvt")) return Terminal_Family::Rxvt;
+    return Terminal_Family::Xterm;
+}
+
+Colour_Depth Depth_Of(std::string_view term, std::string_view colorterm, bool rgb_flag, int colours) {
+    if (colorterm == "truecolor" || colorterm == "24bit" || rgb_flag) return Colour_Depth::True_Colour;
+    if (colours >= 256 || term.find("256col") != std::string_view::npos) return Colour_Depth::Colour_256;
+    return Colour_Depth::Colour_16;
+}
+
+bool Console_Like(std::string_view term) {
+    return term.empty() || term == "dumb" || term.starts_with("linux") || term.starts_with("vt") ||
+           term.starts_with("cons") || term.starts_with("ansi");
+}
+
+Terminal_Caps Probe_Terminal(int fd) {
+    const std::string term(Environment("TERM"));
+    Terminal_Caps caps;
+    caps.family = Family_Of(term);
+    caps.writer.synchronized = !Console_Like(term);
+    caps.writer.cursor_shape = caps.family != Terminal_Family::Linux_Console;
+
+    int error = 0;
+    const bool terminfo = !term.empty() && setupterm(term.c_str(), fd, &error) == OK;
+    if (!terminfo) {
+        caps.writer.depth = Depth_Of(term, Environment("COLORTERM"), false, 0);
+        return caps;
+    }
+    const int colours = tigetnum(const_cast<char*>("colors"));
+    caps.writer.depth = Depth_Of(term, Environment("COLORTERM"), Flag_Cap("RGB") || Flag_Cap("Tc"), colours);
+    caps.writer.sgr_blink = !Text_Cap("blink").empty();
+    caps.keypad_on = Text_Cap("smkx");
+    caps.keypad_off = Text_Cap("rmkx");
+    for (const Key_Cap& cap : Key_Caps()) {
+        const std::string bytes = Text_Cap(cap.name);
+        if (!bytes.empty() && cap.key) caps.key_strings.emplace_back(bytes, *cap.key);
+    }
+    del_curterm(cur_term);
+    return caps;
+}
+
+}  // namespace frontends

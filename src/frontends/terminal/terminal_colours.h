@@ -1,0 +1,28 @@
+// Colours the terminal can show for the PC's 8-bit RGB: itself (24-bit), the
+// nearest of the xterm 256-colour palette, or the nearest of the 16 ANSI
+// colours.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/vga_palette.h"
+
+namespace frontends {
+
+enum class Colour_Depth : uint8_t { True_Colour, Colour_256, Colour_16 };
+
+// Index 16-255 of the xterm palette (the 6 x 6 x 6 cube and the grey ramp;
+// 0-15 are left out because terminals theme them).
+uint8_t Nearest_256(platform::Rgb colour);
+// Index 0-15 in ANSI order (0 black, 1 red, ... 8-15 the bright ones), each
+// taken as the VGA shows it, so the PC's own 16 colours match exactly.
+uint8_t Nearest_16(platform::Rgb colour);
+
+// A colour as this depth sends it: the RGB value or a palette index. Two
+// colours that send the same are the same on screen.
+uint32_t Colour_Code(Colour_Depth depth, platform::Rgb colour);
+// The SGR parameters for a colour code: "38;2;r;g;b", "48;5;n", "31", "104"...
+void Append_Sgr_Colour(std::string& out, Colour_Depth depth, uint32_t code, bool background);
+
+}  // namespace frontends

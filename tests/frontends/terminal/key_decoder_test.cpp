@@ -1,0 +1,470 @@
+#include "frontends/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontends/terminal/terminal_caps.h"
+
+namespace frontends {
+namespace {
+
+std::string Printable(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == 0x1B) {
+            out += "ESC";
+        } else if (u < 0x20 || u >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Describe(const std::vector<Input_Event>& events) {
+    std::string out;
+    for (const Input_Event& e : events) {
+        char text[96];
+        switch (e.kind) {
+            case Input_Event::Kind::Key:
+                std::snprintf(text, sizeof text, "key(%02Xh,%02Xh%s) ", e.key.character, e.key.scan,
+                              e.pasted ? ",pasted" : "");
+                break;
+            case Input_Event::Kind::Mouse:
+                std::snprintf(text, sizeof text, "mouse(%d,%d b%d %s) ", e.col, e.row, e.button,
+                              e.down ? "down" : "up");
+                break;
+            case Input_Event::Kind::Break:
+                std::snprintf(text, sizeof text, "break ");
+                break;
+            case Input_Event::Kind::Suspend:
+                std::snprintf(text, sizeof text, "suspend ");
+                break;
+        }
+        out += text;
+    }
+    return out.empty() ? "nothing" : out;
+}
+
+Key_Decoder Decoder_For(std::string_view term) {
+    Key_Decoder decoder;
+    decoder.family = Family_Of(term);
+    return decoder;
+}
+
+// Whole, then one byte a read, then every split into two reads.
+std::vector<std::vector<Input_Event>> Every_Way(std::string_view term, std::string_view bytes) {
+    std::vector<std::vector<Input_Event>> results;
+    {
+        Key_Decoder decoder = Decoder_For(term);
+        std::vector<Input_Event> events;
+        Decode(decoder, bytes, events);
+        results.push_back(events);
+    }
+    {
+        Key_Decoder decoder = Decoder_For(term);
+        std::vector<Input_Event> events;
+        for (const char c : bytes)
+            Decode(decoder, std::string_view(&c, 1), events);
+        results.push_back(events);
+    }
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+        Key_Decoder decoder = Decoder_For(term);
+        std::vector<Input_Event> events;
+        Decode(decoder, bytes.substr(0, cut), events);
+        Decode(decoder, bytes.substr(cut), events);
+        results.push_back(events);
+    }
+    return results;
+}
+
+Input_Event Key(uint8_t character, uint8_t scan) {
+    Input_Event event;
+    event.key = {character, scan};
+    return event;
+}
+
+struct Key_Case {
+    const char* term;
+    std::string_view bytes;
+    uint8_t character, scan;
+};
+
+void PrintTo(const Key_Case& c, std::ostream* out) {
+    *out << "TERM=" << c.term << " " << Printable(c.bytes);
+}
+
+class Terminal_Keys : public ::testing::TestWithParam<Key_Case> {};
+
+TEST_P(Terminal_Keys, Arrive_As_The_PC_Keyboard_Gives_Them_However_The_Reads_Split) {
+    const Key_Case& c = GetParam();
+    const std::vector<Input_Event> expected = {Key(c.character, c.scan)};
+    int way = 0;
+    for (const auto& events : Every_Way(c.term, c.bytes)) {
+        EXPECT_EQ(events, expected) << "TERM=" << c.term << " bytes " << Printable(c.bytes)
+                                    << " (read pattern " << way << ") gave " << Describe(events);
+        ++way;
+    }
+}
+
+// Values as the BIOS keyboard service stores them (character, scan code).
+constexpr Key_Case Xterm_Keys[] = {
+    {"xterm-256color", "\x1bOP", 0, 0x3B},     {"xterm-256color", "\x1bOQ", 0, 0x3C},
+    {"xterm-256color", "\x1bOR", 0, 0x3D},     {"xterm-256color", "\x1bOS", 0, 0x3E},
+    {"xterm-256color", "\x1b[15~", 0, 0x3F},   {"xterm-256color", "\x1b[17~", 0, 0x40},
+    {"xterm-256color", "\x1b[18~", 0, 0x41},   {"xterm-256color", "\x1b[19~", 0, 0x42},
+    {"xterm-256color", "\x1b[20~", 0, 0x43},   {"xterm-256color", "\x1b[21~", 0, 0x44},
+    {"xterm-256color", "\x1b[1;2P", 0, 0x54},  {"xterm-256color", "\x1b[21;2~", 0, 0x5D},
+    {"xterm-256color", "\x1b[1;5P", 0, 0x5E},  {"xterm-256color", "\x1b[15;5~", 0, 0x62},
+    {"xterm-256color", "\x1b[1;3P", 0, 0x68},  {"xterm-256color", "\x1b[21;3~", 0, 0x71},
+    {"xterm-256color", "\x1b[1;9S", 0, 0x6B},  // Meta counts as Alt
+    {"xterm-256color", "\x1bO2R", 0, 0x56},    // an old xterm's Shift-F3
+    {"xterm-256color", "\x1b[A", 0, 0x48},     {"xterm-256color", "\x1bOB", 0, 0x50},
+    {"xterm-256color", "\x1b[C", 0, 0x4D},     {"xterm-256color", "\x1bOD", 0, 0x4B},
+    {"xterm-256color", "\x1b[H", 0, 0x47},     {"xterm-256color", "\x1bOF", 0, 0x4F},
+    {"xterm-256color", "\x1b[5~", 0, 0x49},    {"xterm-256color", "\x1b[6~", 0, 0x51},
+    {"xterm-256color", "\x1b[2~", 0, 0x52},    {"xterm-256color", "\x1b[3~", 0, 0x53},
+    {"xterm-256color", "\x1b[1;2A", 0, 0x48},  // Shift-Up is Up on the PC
+    {"xterm-256color", "\x1b[1;5D", 0, 0x73},  {"xterm-256color", "\x1b[1;5C", 0, 0x74},
+    {"xterm-256color", "\x1b[1;5H", 0, 0x77},  {"xterm-256color", "\x1b[1;5F", 0, 0x75},
+    {"xterm-256color", "\x1b[5;5~", 0, 0x84},  {"xterm-256color", "\x1b[6;5~", 0, 0x76},
+    {"xterm-256color", "\x1b[Z", 0, 0x0F},     {"xterm-256color", "\x1bOM", 13, 0x1C},
+    {"xterm-256color", "\x1bOq", '1', 0},      {"xterm-256color", "\x1b[120;3u", 0, 0x2D},
+    {"xterm-256color", "\x1b[97;5u", 1, 0x1E},
+};
+INSTANTIATE_TEST_SUITE_P(Xterm, Terminal_Keys, ::testing::ValuesIn(Xterm_Keys));
+
+constexpr Key_Case Tmux_And_Screen_Keys[] = {
+    {"tmux-256color", "\x1b[1~", 0, 0x47}, {"tmux-256color", "\x1b[4~", 0, 0x4F},
+    {"tmux-256color", "\x1bOP", 0, 0x3B},  {"tmux-256color", "\x1b[1;5D", 0, 0x73},
+    {"screen", "\x1b[1~", 0, 0x47},        {"screen", "\x1b[4~", 0, 0x4F},
+    {"screen", "\x1b[21~", 0, 0x44},       {"screen", "\x1b[5;5~", 0, 0x84},
+};
+INSTANTIATE_TEST_SUITE_P(Tmux_Screen, Terminal_Keys, ::testing::ValuesIn(Tmux_And_Screen_Keys));
+
+constexpr Key_Case Linux_Console_Keys[] = {
+    {"linux", "\x1b[[A", 0, 0x3B},  {"linux", "\x1b[[B", 0, 0x3C},  {"linux", "\x1b[[E", 0, 0x3F},
+    {"linux", "\x1b[17~", 0, 0x40}, {"linux", "\x1b[25~", 0, 0x54}, {"linux", "\x1b[34~", 0, 0x5B},
+    {"linux", "\x1b[1~", 0, 0x47},  {"linux", "\x1b[4~", 0, 0x4F},
+};
+INSTANTIATE_TEST_SUITE_P(Linux_Console, Terminal_Keys, ::testing::ValuesIn(Linux_Console_Keys));
+
+constexpr Key_Case Rxvt_Keys[] = {
+    {"rxvt-unicode-256color", "\x1b[11~", 0, 0x3B},     {"rxvt-unicode-256color", "\x1b[14~", 0, 0x3E},
+    {"rxvt-unicode-256color", "\x1b[23~", 0, 0x54},     {"rxvt-unicode-256color", "\x1b[25~", 0, 0x56},
+    {"rxvt-unicode-256color", "\x1b[34~", 0, 0x5D},     {"rxvt-unicode-256color", "\x1b[11^", 0, 0x5E},
+    {"rxvt-unicode-256color", "\x1b[21^", 0, 0x67},     {"rxvt-unicode-256color", "\x1b[23^", 0, 0x5E},
+    {"rxvt-unicode-256color", "\x1b\x1b[11~", 0, 0x68}, {"rxvt-unicode-256color", "\x1b\x1b[21~", 0, 0x71},
+    {"rxvt-unicode-256color", "\x1b[7~", 0, 0x47},      {"rxvt-unicode-256color", "\x1b[8~", 0, 0x4F},
+    {"rxvt-unicode-256color", "\x1b[7^", 0, 0x77},      {"rxvt-unicode-256color", "\x1b[8^", 0, 0x75},
+    {"rxvt-unicode-256color", "\x1b[5^", 0, 0x84},      {"rxvt-unicode-256color", "\x1b[6^", 0, 0x76},
+    {"rxvt-unicode-256color", "\x1bOd", 0, 0x73},       {"rxvt-unicode-256color", "\x1bOc", 0, 0x74},
+    {"rxvt-unicode-256color", "\x1b[d", 0, 0x4B},       {"rxvt-unicode-256color", "\x1b[2$", 0, 0x52},
+    {"rxvt-unicode-256color", "\x1b[7$", 0, 0x47},
+};
+INSTANTIATE_TEST_SUITE_P(Rxvt, Terminal_Keys, ::testing::ValuesIn(Rxvt_Keys));
+
+constexpr Key_Case Plain_Bytes[] = {
+    {"xterm", "\x1bx", 0, 0x2D},
+    {"xterm", "\x1bX", 0, 0x2D},
+    {"xterm",
+     "\x1b"
+     "e",
+     0, 0x12},
+    {"xterm",
+     "\x1b"
+     "d",
+     0, 0x20},
+    {"xterm",
+     "\x1b"
+     "1",
+     0, 0x78},
+    {"xterm",
+     "\x1b"
+     "8",
+     0, 0x7F},
+    {"xterm",
+     "\x1b"
+     "9",
+     0, 0x80},
+    {"xterm",
+     "\x1b"
+     "0",
+     0, 0x81},
+    {"xterm", "\x1b-", 0, 0x82},
+    {"xterm", "\x1b=", 0, 0x83},
+    {"xterm", "\x01", 0x01, 0x1E},
+    {"xterm", "\x18", 0x18, 0x2D},
+    {"xterm", std::string_view("\0", 1), 0, 0x03},
+    {"xterm", "\x7f", 8, 0x0E},
+    {"xterm", "\x08", 8, 0x0E},
+    {"xterm", "\r", 13, 0x1C},
+    {"xterm", "\t", 9, 0x0F},
+    {"xterm", "a", 'a', 0},
+    {"xterm", "~", '~', 0},
+    {"xterm", "\xc3\xa9", 0x82, 0},      // e acute
+    {"xterm", "\xe2\x96\x91", 0xB0, 0},  // light shade
+    {"xterm", "\xe2\x94\x82", 0xB3, 0},  // box vertical
+    {"xterm", "\xc2\xa0", 0xFF, 0},      // no-break space
+};
+INSTANTIATE_TEST_SUITE_P(Bytes, Terminal_Keys, ::testing::ValuesIn(Plain_Bytes));
+
+struct Dropped_Case {
+    const char* term;
+    std::string_view bytes;
+    const char* why;
+};
+
+void PrintTo(const Dropped_Case& c, std::ostream* out) {
+    *out << Printable(c.bytes) << " (" << c.why << ")";
+}
+
+class Dropped_Input : public ::testing::TestWithParam<Dropped_Case> {};
+
+TEST_P(Dropped_Input, Gives_No_Event_And_Holds_Nothing) {
+    const Dropped_Case& c = GetParam();
+    for (const auto& events : Every_Way(c.term, c.bytes)) {
+        EXPECT_TRUE(events.empty()) << c.why << ": " << Printable(c.bytes) << " gave " << Describe(events);
+    }
+    Key_Decoder decoder = Decoder_For(c.term);
+    std::vector<Input_Event> events;
+    Decode(decoder, c.bytes, events);
+    EXPECT_FALSE(Decode_Waiting(decoder)) << c.why << ": bytes still held after " << Printable(c.bytes);
+}
+
+constexpr Dropped_Case Dropped[] = {
+    {"xterm", "\x1b[23~", "F11 has no PC key"},
+    {"xterm", "\x1b[24;5~", "Ctrl-F12 has no PC key"},
+    {"xterm", "\x1b[1;5A", "Ctrl-Up is not a BIOS key"},
+    {"xterm", "\x1b[3;5~", "Ctrl-Del is not a BIOS key"},
+    {"xterm", "\x1b[?1;2c", "a device reply"},
+    {"xterm", "\x1b[<64;10;5M", "the wheel"},
+    {"xterm", "\x1b[201~", "a paste end without a start"},
+    {"xterm", "\x1b.", "Alt with a key the PC does not combine"},
+    {"xterm", "\xe2\x82\xac", "the euro sign has no code page 437 code"},
+    {"xterm", "\xff", "not UTF-8"},
+    {"xterm", "\xc0\xaf", "an overlong form of /"},
+    {"xterm", "\xed\xa0\x80", "a surrogate"},
+    {"xterm", "\xf4\x90\x80\x80", "past U+10FFFF"},
+    {"xterm", "\x80", "a lone continuation byte"},
+};
+INSTANTIATE_TEST_SUITE_P(Decoder, Dropped_Input, ::testing::ValuesIn(Dropped));
+
+TEST(Decoder, Keys_In_One_Read_Come_Out_In_Order) {
+    Key_Decoder decoder;
+    std::vector<Input_Event> events;
+    Decode(decoder, "ab\x1b[A\x1bx\xc3\xa9\x1bOPz", events);
+    const std::vector<Input_Event> expected = {Key('a', 0),  Key('b', 0),  Key(0, 0x48), Key(0, 0x2D),
+                                               Key(0x82, 0), Key(0, 0x3B), Key('z', 0)};
+    EXPECT_EQ(events, expected) << Describe(events);
+}
+
+TEST(Decoder, A_Bad_Byte_Does_Not_Swallow_The_Next_Key) {
+    Key_Decoder decoder;
+    std::vector<Input_Event> events;
+    Decode(decoder,
+           "\xc3"
+           "A\x1b[1;\r",
+           events);
+    // The CR breaks the unfinished sequence and is still Enter.
+    const std::vector<Input_Event> expected = {Key('A', 0), Key(13, 0x1C)};
+    EXPECT_EQ(events, expected) << Describe(events);
+}
+
+TEST(Decoder, Same_Bytes_Differ_By_Family) {
+    struct Case {
+        const char* term;
+        std::vector<Input_Event> expected;
+    };
+    const Case cases[] = {
+        {"xterm", {}},
+        {"screen", {}},
+        {"rxvt", {Key(0, 0x54)}},
+        {"linux", {}},
+    };
+    for (const Case& c : cases) {
+        Key_Decoder decoder = Decoder_For(c.term);
+        std::vector<Input_Event> events;
+        Decode(decoder, "\x1b[23~", events);
+        EXPECT_EQ(events, c.expected) << "TERM=" << c.term << " gave " << Describe(events);
+    }
+    Key_Decoder linux_console = Decoder_For("linux");
+    std::vector<Input_Event> events;
+    Decode(linux_console, "\x1b[25~", events);
+    EXPECT_EQ(events, std::vector<Input_Event>{Key(0, 0x54)}) << "linux ESC[25~ is Shift-F1";
+}
+
+// --- Esc: a lone one is only known by the pause after it -------------------
+
+TEST(Lone_Esc, Is_Held_Until_The_Pause_Then_Is_Esc) {
+    Key_Decoder decoder;
+    std::vector<Input_Event> events;
+    Decode(decoder, "\x1b", events);
+    EXPECT_TRUE(events.empty()) << Describe(events);
+    EXPECT_TRUE(Decode_Waiting(decoder));
+    Decode_Timeout(decoder, events);
+    EXPECT_EQ(events, std::vector<Input_Event>{Key(27, 0x01)}) << Describe(events);
+    EXPECT_FALSE(Decode_Waiting(decoder));
+}
+
+TEST(Lone_Esc, Followed_In_Time_By_A_Letter_Is_Alt) {
+    Key_Decoder decoder;
+    std::vector<Input_Event> events;
+    Decode(decoder, "\x1b", events);
+    Decode(decoder, "x", events);
+    EXPECT_EQ(events, std::vector<Input_Event>{Key(0, 0x2D)}) << Describe(events);
+    EXPECT_FALSE(Decode_Waiting(decoder));
+}
+
+TEST(Lone_Esc, Settled_By_A_Pause_In_Each_Unfinished_Form) {
+    struct Case {
+        std::string_view bytes;
+        std::vector<Input_Event> expected;
+    };
+    const Case cases[] = {
+        {"\x1b\x1b", {Key(27, 0x01), Key(27, 0x01)}},
+        {"\x1bO", {Key(0, 0x18)}},  // Alt-O
+        {"\x1b[", {}},              // Alt-[ has no PC key
+        {"\x1b[1;5", {}},           // half a sequence is dropped
+        {"\x1b[<0;1", {}},
+        {"\xc3", {}},
+        {"q\x1b", {Key('q', 0), Key(27, 0x01)}},
+    };
+    for (const Case& c : cases) {
+        Key_Decoder decoder;
+        std::vector<Input_Event> events;
+        Decode(decoder, c.bytes, events);
+        Decode_Timeout(decoder, events);
+        EXPECT_EQ(events, c.expected) << Printable(c.bytes) << " then a pause gave " << Describe(events);
+        EXPECT_FALSE(Decode_Waiting(decoder));
+        Decode(decoder, "k", events);
+        EXPECT_EQ(events.back(), Key('k', 0)) << "the decoder is clean after " << Printable(c.bytes);
+    }
+}
+
+TEST(Lone_Esc, Before_A_Control_Byte_Is_Esc_Then_That_Byte) {
+    Key_Decoder decoder;
+    std::vector<Input_Event> events;
+    Decode(decoder, "\x1b\x01", events);
+    EXPECT_EQ(events, (std::vector<Input_Event>{Key(27, 0x01), Key(0x01, 0x1E)})) << Describe(events);
+}
+
+// --- The keys that leave the program or stop it ---------------------------
+
+TEST(Control_Keys, Ctrl_C_Is_Break_And_Ctrl_Z_Suspends) {
+    Key_Decoder decoder;
+    std::vector<Input_Event> events;
+    Decode(decoder,
+           "a\x03"
+           "b\x1a",
+           events);
+    ASSERT_EQ(events.size(), 4u) << Describe(events);
+    EXPECT_EQ(events[1].kind, Input_Event::Kind::Break);
+    EXPECT_EQ(events[3].kind, Input_Event::Kind::Suspend);
+}
+
+// --- Bracketed paste -------------------------------------------------------
+
+std::vector<Input_Event> Pasted(std::string_view cp437) {
+    std::vector<Input_Event> events;
+    for (const char c : cp437) {
+        Input_Event e = Key(static_cast<uint8_t>(c), 0);
+        if (c == '\r') e.key.scan = 0x1C;
+        if (c == '\t') e.key.scan = 0x0F;
+        e.pasted = true;
+        events.push_back(e);
+    }
+    return events;
+}
+
+TEST(Paste, Text_Arrives_As_Typed_Characters_However_The_Reads_Split) {
+    struct Case {
+        std::string_view bytes;
+        std::string_view cp437;
+    };
+    const Case cases[] = {
+        {"\x1b[200~Blue Fox\x1b[201~", "Blue Fox"},
+        {"\x1b[200~one\r\ntwo\nthree\rfour\x1b[201~", "one\rtwo\rthree\rfour"},
+        {"\x1b[200~a\tb\x1b[201~", "a\tb"},
+        {"\x1b[200~caf\xc3\xa9 \xe2\x82\xac!\x1b[201~", "caf\x82 !"},
+        // Control bytes in a paste are text, never commands.
+        {"\x1b[200~x\x03y\x1az\x1b[A\x1b[201~", "xyz[A"},
+        {"\x1b[200~\x1b[20\x1b[201~", "[20"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& events : Every_Way("xterm", c.bytes)) {
+            EXPECT_EQ(events, Pasted(c.cp437)) << Printable(c.bytes) << " gave " << Describe(events);
+        }
+    }
+}
+
+TEST(Paste, Keys_After_The_Paste_Are_Keys_Again) {
+    Key_Decoder decoder;
+    std::vector<Input_Event> events;
+    Decode(decoder, "\x1b[200~hi\x1b[201~\x1b[A\x03", events);
+    ASSERT_EQ(events.size(), 4u) << Describe(events);
+    EXPECT_TRUE(events[1].pasted);
+    EXPECT_EQ(events[2], Key(0, 0x48));
+    EXPECT_EQ(events[3].kind, Input_Event::Kind::Break);
+}
+
+// --- Mouse reports ---------------------------------------------------------
+
+Input_Event Mouse(int col, int row, int button, bool down) {
+    Input_Event e;
+    e.kind = Input_Event::Kind::Mouse;
+    e.col = col;
+    e.row = row;
+    e.button = button;
+    e.down = down;
+    return e;
+}
+
+TEST(Mouse_Reports, Sgr_And_X10_Forms_Give_Cells_And_Buttons) {
+    struct Case {
+        std::string_view bytes;
+        std::vector<Input_Event> expected;
+    };
+    const Case cases[] = {
+        {"\x1b[<0;10;5M", {Mouse(10, 5, 0, true)}},
+        {"\x1b[<0;10;5m", {Mouse(10, 5, 0, false)}},
+        {"\x1b[<2;3;4M", {Mouse(3, 4, 1, true)}},
+        {"\x1b[<2;3;4m", {Mouse(3, 4, 1, false)}},
+        {"\x1b[<35;120;40M", {Mouse(120, 40, -1, false)}},  // motion, no button
+        {"\x1b[<32;12;6M", {Mouse(12, 6, -1, false)}},      // a drag
+        {"\x1b[<1;2;2M", {Mouse(2, 2, -1, false)}},         // the middle button only moves
+        {"\x1b[<16;7;8M", {Mouse(7, 8, 0, true)}},          // Ctrl-click is a click
+        {"\x1b[M !!", {Mouse(1, 1, 0, true)}},
+        {"\x1b[M\"*+", {Mouse(10, 11, 1, true)}},
+        {"\x1b[M#!!", {Mouse(1, 1, 0, false), Mouse(1, 1, 1, false)}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& events : Every_Way("xterm", c.bytes)) {
+            EXPECT_EQ(events, c.expected) << Printable(c.bytes) << " gave " << Describe(events);
+        }
+    }
+}
+
+// --- Key strings from terminfo --------------------------------------------
+
+TEST(Terminfo_Strings, Add_Keys_The_Built_In_Forms_Do_Not_Know) {
+    Key_Decoder decoder;
+    Add_Key_String(decoder, "\x1b[224z", Pc_Key{0, 0x3B});  // a Sun F1
+    Add_Key_String(decoder, "\x1b[A", Pc_Key{0, 0x3F});     // known already: stays Up
+    Add_Key_String(decoder, "\x7f", Pc_Key{0, 0x3F});       // not a sequence
+    ASSERT_EQ(decoder.extra_strings.size(), 1u);
+    std::vector<Input_Event> events;
+    for (const char c : std::string_view("\x1b[224z\x1b[A"))
+        Decode(decoder, std::string_view(&c, 1), events);
+    EXPECT_EQ(events, (std::vector<Input_Event>{Key(0, 0x3B), Key(0, 0x48)})) << Describe(events);
+}
+
+}  // namespace
+}  // namespace frontends

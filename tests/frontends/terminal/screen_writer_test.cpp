@@ -1,0 +1,462 @@
+// The writer's bytes are played into libvterm, a real terminal emulator, and
+// what it then shows is compared cell by cell with the PC's page.
+#include "frontends/terminal/screen_writer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <cctype>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "data/cp437.h"
+
+namespace frontends {
+namespace {
+
+// The 16 text colours of a VGA after a mode set.
+constexpr std::array<platform::Rgb, 16> Vga_Colours = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+class Virtual_Terminal {
+public:
+    Virtual_Terminal(int cols, int rows) : vt_(vterm_new(rows, cols)) {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        callbacks_.settermprop = &Virtual_Terminal::Set_Property;
+        vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~Virtual_Terminal() { vterm_free(vt_); }
+    Virtual_Terminal(const Virtual_Terminal&) = delete;
+    Virtual_Terminal& operator=(const Virtual_Terminal&) = delete;
+
+    void Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+    // Column and row from 1.
+    VTermScreenCell Cell(int col, int row) const {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+        return cell;
+    }
+    VTermPos Cursor() const {
+        VTermPos pos{};
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+        return pos;
+    }
+    bool cursor_visible = true;
+    int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+    bool cursor_blink = true;
+
+private:
+    static int Set_Property(VTermProp prop, VTermValue* value, void* user) {
+        auto* self = static_cast<Virtual_Terminal*>(user);
+        if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = value->boolean;
+        if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape = value->number;
+        if (prop == VTERM_PROP_CURSORBLINK) self->cursor_blink = value->boolean;
+        return 1;
+    }
+    VTerm* vt_;
+    VTermScreen* screen_;
+    VTermScreenCallbacks callbacks_{};
+};
+
+bool Is_Blank(uint8_t c) {
+    return c == 0x00 || c == 0x20 || c == 0xFF;
+}
+
+std::string Colour_Text(const VTermColor& c) {
+    char text[48];
+    if (VTERM_COLOR_IS_INDEXED(&c))
+        std::snprintf(text, sizeof text, "index %d", c.indexed.idx);
+    else
+        std::snprintf(text, sizeof text, "rgb %d,%d,%d", c.rgb.red, c.rgb.green, c.rgb.blue);
+    return text;
+}
+
+// What the terminal must hold for the PC colour `rgb` at this depth.
+bool Colour_Matches(const VTermColor& shown, Colour_Depth depth, platform::Rgb rgb) {
+    switch (depth) {
+        case Colour_Depth::True_Colour:
+            return VTERM_COLOR_IS_RGB(&shown) && !VTERM_COLOR_IS_DEFAULT_FG(&shown) &&
+                   !VTERM_COLOR_IS_DEFAULT_BG(&shown) && shown.rgb.red == rgb.r && shown.rgb.green == rgb.g &&
+                   shown.rgb.blue == rgb.b;
+        case Colour_Depth::Colour_256:
+            return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == Nearest_256(rgb);
+        case Colour_Depth::Colour_16:
+            return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == Nearest_16(rgb);
+    }
+    return false;
+}
+
+// Every cell of the page as the terminal shows it: glyph, colours, blink.
+// Returns the number of cells that differ (their first few are reported).
+int Expect_Shows(const Virtual_Terminal& terminal, const Screen_Frame& frame, const Writer_Options& options,
+                 const std::string& context) {
+    int wrong = 0;
+    for (int row = 1; row <= Page_Rows; ++row) {
+        for (int col = 1; col <= Page_Cols; ++col) {
+            const std::size_t i = static_cast<std::size_t>((row - 1) * Page_Cols + col - 1);
+            const uint8_t character = frame.cells[i * 2];
+            const uint8_t attribute = frame.cells[i * 2 + 1];
+            const bool blinks = (attribute & 0x80) != 0;
+            const bool hidden = blinks && !options.sgr_blink && !frame.blink_shown;
+            const uint8_t glyph = hidden ? uint8_t{0x20} : character;
+            const VTermScreenCell cell = terminal.Cell(col, row);
+            uint32_t expected = data::Cp437_Unicode[glyph];
+            uint32_t shown = cell.chars[0] == 0 ? 0x20 : cell.chars[0];
+            std::string problem;
+            if (shown != expected || cell.width != 1) problem += " glyph";
+            if (!Colour_Matches(cell.bg, options.depth, frame.colours[attribute >> 4 & 7]))
+                problem += " background";
+            if (!Is_Blank(glyph)) {
+                if (!Colour_Matches(cell.fg, options.depth, frame.colours[attribute & 0x0F]))
+                    problem += " foreground";
+                if (static_cast<bool>(cell.attrs.blink) != (blinks && options.sgr_blink)) problem += " blink";
+            }
+            if (problem.empty()) continue;
+            if (++wrong <= 5) {
+                ADD_FAILURE() << context << ": cell " << col << "," << row << " (char " << +character
+                              << " attr " << +attribute << ") wrong:" << problem << "; shows U+" << std::hex
+                              << shown << " want U+" << expected << std::dec << ", fg "
+                              << Colour_Text(cell.fg) << ", bg " << Colour_Text(cell.bg);
+            }
+        }
+    }
+    return wrong;
+}
+
+// The writer's output may hold only glyphs (no C0 or C1 control, no DEL)
+// and its own CSI sequences, each ending in one of the finals it uses.
+void Expect_No_Stray_Controls(std::string_view out, const std::string& context) {
+    std::size_t i = 0;
+    while (i < out.size()) {
+        const auto byte = static_cast<uint8_t>(out[i]);
+        if (byte == 0x1B) {
+            ASSERT_LT(i + 1, out.size()) << context << ": Esc at the end";
+            ASSERT_EQ(out[i + 1], '[') << context << ": Esc not starting a CSI at byte " << i;
+            std::size_t j = i + 2;
+            while (j < out.size() && static_cast<uint8_t>(out[j]) >= 0x20 &&
+                   static_cast<uint8_t>(out[j]) <= 0x3F)
+                ++j;
+            ASSERT_LT(j, out.size()) << context << ": unfinished CSI";
+            ASSERT_NE(std::string_view("mHCJhlq").find(out[j]), std::string_view::npos)
+                << context << ": unexpected CSI final '" << out[j] << "' at byte " << j;
+            i = j + 1;
+            continue;
+        }
+        char32_t u = 0;
+        std::size_t length = 1;
+        if (byte < 0x80) {
+            u = byte;
+        } else if ((byte & 0xE0) == 0xC0) {
+            u = byte & 0x1F;
+            length = 2;
+        } else if ((byte & 0xF0) == 0xE0) {
+            u = byte & 0x0F;
+            length = 3;
+        } else if ((byte & 0xF8) == 0xF0) {
+            u = byte & 0x07;
+            length = 4;
+        } else {
+            FAIL() << context << ": byte " << +byte << " is not UTF-8 at " << i;
+        }
+        ASSERT_LE(i + length, out.size()) << context << ": cut UTF-8";
+        for (std::size_t k = 1; k < length; ++k)
+            u = u << 6 | (static_cast<uint8_t>(out[i + k]) & 0x3F);
+        ASSERT_FALSE(u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F))
+            << context << ": control character U+" << std::hex << static_cast<uint32_t>(u) << " at byte "
+            << std::dec << i;
+        i += length;
+    }
+}
+
+Screen_Frame Blank_Frame() {
+    Screen_Frame frame;
+    for (std::size_t i = 0; i < frame.cells.size(); i += 2) {
+        frame.cells[i] = 0x20;
+        frame.cells[i + 1] = 0x07;
+    }
+    frame.colours = Vga_Colours;
+    frame.cursor = {1, 1, 6, 7, false};
+    return frame;
+}
+
+void Put(Screen_Frame& frame, int col, int row, uint8_t character, uint8_t attribute) {
+    const std::size_t i = static_cast<std::size_t>((row - 1) * Page_Cols + col - 1) * 2;
+    frame.cells[i] = character;
+    frame.cells[i + 1] = attribute;
+}
+
+struct Writer_Case {
+    const char* name;
+    Writer_Options options;
+};
+
+const Writer_Case Writer_Cases[] = {
+    {"true colour", {Colour_Depth::True_Colour, true, true, true}},
+    {"256 colours", {Colour_Depth::Colour_256, true, true, true}},
+    {"16 colours", {Colour_Depth::Colour_16, true, true, true}},
+    {"true colour, drawn blink, no sync", {Colour_Depth::True_Colour, false, false, true}},
+    {"256 colours, drawn blink", {Colour_Depth::Colour_256, false, true, true}},
+};
+
+void PrintTo(const Writer_Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Writer_Pages : public ::testing::TestWithParam<Writer_Case> {};
+
+TEST_P(Writer_Pages, Every_Character_With_Every_Attribute_Shows_As_Its_Glyph_In_Its_Colours) {
+    const Writer_Options& options = GetParam().options;
+    Screen_Writer writer;
+    Writer_Reset(writer, options, 80, 25);
+    Virtual_Terminal terminal(80, 25);
+    Screen_Frame frame = Blank_Frame();
+    // 65536 combinations, 2000 a page, each page written over the last.
+    for (int first = 0, page = 0; first < 65536; first += 2000, ++page) {
+        for (int k = 0; k < 2000; ++k) {
+            const int n = (first + k) % 65536;
+            frame.cells[static_cast<std::size_t>(k) * 2] = static_cast<uint8_t>(n & 0xFF);
+            frame.cells[static_cast<std::size_t>(k) * 2 + 1] = static_cast<uint8_t>(n >> 8);
+        }
+        frame.blink_shown = page % 2 == 0;
+        const std::string out = Write_Frame(writer, frame);
+        const std::string context = std::string(GetParam().name) + ", page " + std::to_string(page);
+        Expect_No_Stray_Controls(out, context);
+        terminal.Feed(out);
+        ASSERT_EQ(Expect_Shows(terminal, frame, options, context), 0) << context;
+    }
+}
+
+TEST_P(Writer_Pages, Changes_Frame_After_Frame_Leave_The_Terminal_Equal_To_The_Page) {
+    const Writer_Options& options = GetParam().options;
+    Screen_Writer writer;
+    Writer_Reset(writer, options, 100, 30);
+    Virtual_Terminal terminal(100, 30);
+    Screen_Frame frame = Blank_Frame();
+    std::mt19937 random(1234);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 300; ++step) {
+        const int changes = pick(4) == 0 ? pick(400) : pick(6);
+        for (int c = 0; c < changes; ++c) {
+            // Runs along a row, so short gaps and long ones both occur.
+            const int row = pick(25) + 1, col = pick(80) + 1, length = pick(12) + 1;
+            const uint8_t attribute = static_cast<uint8_t>(pick(256));
+            for (int k = 0; k < length && col + k <= 80; ++k) {
+                Put(frame, col + k, row, static_cast<uint8_t>(pick(3) == 0 ? 0x20 : pick(256)), attribute);
+            }
+        }
+        if (pick(10) == 0) {  // a fade step: every colour a little darker
+            for (platform::Rgb& rgb : frame.colours) {
+                rgb = {static_cast<uint8_t>(rgb.r * 7 / 8), static_cast<uint8_t>(rgb.g * 7 / 8),
+                       static_cast<uint8_t>(rgb.b * 7 / 8)};
+            }
+        }
+        if (pick(15) == 0) frame.colours = Vga_Colours;
+        if (pick(3) == 0) frame.blink_shown = !frame.blink_shown;
+        frame.cursor = {static_cast<uint8_t>(pick(80) + 1), static_cast<uint8_t>(pick(25) + 1),
+                        static_cast<uint8_t>(pick(2) == 0 ? 0 : 6), 7, pick(4) == 0};
+        terminal.Feed(Write_Frame(writer, frame));
+        const std::string context = std::string(GetParam().name) + ", step " + std::to_string(step);
+        ASSERT_EQ(Expect_Shows(terminal, frame, options, context), 0) << context;
+        if (!frame.cursor.hidden) {
+            EXPECT_EQ(terminal.Cursor().col, frame.cursor.col - 1) << context;
+            EXPECT_EQ(terminal.Cursor().row, frame.cursor.row - 1) << context;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, Writer_Pages, ::testing::ValuesIn(Writer_Cases), [](const auto& suite_case) {
+    std::string name = suite_case.param.name;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+});
+
+TEST(Writer_Deltas, One_Changed_Cell_Costs_A_Handful_Of_Bytes_And_No_Change_Nothing) {
+    for (const Writer_Case& c : Writer_Cases) {
+        Screen_Writer writer;
+        Writer_Reset(writer, c.options, 80, 25);
+        Screen_Frame frame = Blank_Frame();
+        for (int row = 1; row <= 25; ++row) {
+            for (int col = 1; col <= 80; ++col)
+                Put(frame, col, row, static_cast<uint8_t>('A' + col % 26), 0x1E);
+        }
+        frame.cursor = {10, 5, 6, 7, false};
+        const std::string first = Write_Frame(writer, frame);
+        EXPECT_GT(first.size(), 2000u) << c.name;
+        EXPECT_EQ(Write_Frame(writer, frame), "") << c.name << ": an unchanged page wrote something";
+
+        Put(frame, 41, 13, '#', 0x1E);
+        const std::string one = Write_Frame(writer, frame);
+        EXPECT_FALSE(one.empty()) << c.name;
+        EXPECT_LT(one.size(), 40u) << c.name << ": one changed cell cost " << one.size() << " bytes";
+
+        frame.cursor.col = 11;
+        const std::string moved = Write_Frame(writer, frame);
+        EXPECT_LT(moved.size(), 30u) << c.name << ": a cursor move cost " << moved.size() << " bytes";
+    }
+}
+
+TEST(Writer_Deltas, A_Palette_Change_Redraws_The_Cells_Of_That_Colour_Only) {
+    Screen_Writer writer;
+    Writer_Reset(writer, {Colour_Depth::True_Colour, true, true, true}, 80, 25);
+    Virtual_Terminal terminal(80, 25);
+    Screen_Frame frame = Blank_Frame();
+    for (int col = 1; col <= 80; ++col)
+        Put(frame, col, 3, 'x', 0x04);  // red on black, one row
+    terminal.Feed(Write_Frame(writer, frame));
+    frame.colours[4] = {0x80, 0x00, 0x00};
+    const std::string out = Write_Frame(writer, frame);
+    terminal.Feed(out);
+    EXPECT_EQ(Expect_Shows(terminal, frame, writer.options, "after the red changed"), 0);
+    EXPECT_LT(out.size(), 200u) << "only row 3 uses red";
+}
+
+struct Cursor_Case {
+    platform::Cursor_State cursor;
+    bool visible;
+    int shape;
+};
+
+TEST(Writer_Cursor, Is_Placed_Shaped_And_Hidden_As_The_BIOS_Cursor) {
+    const Cursor_Case cases[] = {
+        {{1, 1, 6, 7, false}, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+        {{80, 25, 0, 7, false}, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+        {{40, 13, 2, 7, false}, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+        {{40, 13, 5, 6, false}, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+        {{12, 7, 0x26, 7, true}, false, 0},
+        {{20, 9, 6, 7, false}, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+    };
+    Screen_Writer writer;
+    Writer_Reset(writer, {}, 80, 25);
+    Virtual_Terminal terminal(80, 25);
+    Screen_Frame frame = Blank_Frame();
+    for (const Cursor_Case& c : cases) {
+        frame.cursor = c.cursor;
+        terminal.Feed(Write_Frame(writer, frame));
+        EXPECT_EQ(terminal.cursor_visible, c.visible) << "cursor " << +c.cursor.col << "," << +c.cursor.row;
+        if (!c.visible) continue;
+        EXPECT_EQ(terminal.cursor_shape, c.shape) << "start line " << +c.cursor.start;
+        EXPECT_FALSE(terminal.cursor_blink) << "a steady shape";
+        EXPECT_EQ(terminal.Cursor().col, c.cursor.col - 1);
+        EXPECT_EQ(terminal.Cursor().row, c.cursor.row - 1);
+    }
+}
+
+TEST(Writer_Blink, Drawn_Blink_Hides_And_Shows_Only_The_Blinking_Cells) {
+    Screen_Writer writer;
+    Writer_Reset(writer, {Colour_Depth::True_Colour, false, true, true}, 80, 25);
+    Virtual_Terminal terminal(80, 25);
+    Screen_Frame frame = Blank_Frame();
+    EXPECT_FALSE(Frame_Blinks(frame));
+    Put(frame, 5, 5, 'B', 0x8F);
+    Put(frame, 6, 5, 'S', 0x0F);
+    Put(frame, 7, 5, ' ', 0x9F);  // a blinking blank shows nothing to blink
+    EXPECT_TRUE(Frame_Blinks(frame));
+    for (const bool shown : {true, false, true}) {
+        frame.blink_shown = shown;
+        terminal.Feed(Write_Frame(writer, frame));
+        EXPECT_EQ(terminal.Cell(5, 5).chars[0], shown ? uint32_t{'B'} : uint32_t{' '});
+        EXPECT_EQ(terminal.Cell(6, 5).chars[0], uint32_t{'S'});
+        EXPECT_FALSE(terminal.Cell(5, 5).attrs.blink) << "the terminal's own blink is not used";
+    }
+    Screen_Frame only_blank = Blank_Frame();
+    Put(only_blank, 7, 5, ' ', 0x9F);
+    EXPECT_FALSE(Frame_Blinks(only_blank));
+    only_blank.blink_enabled = false;
+    Put(only_blank, 8, 5, 'x', 0x9F);
+    EXPECT_FALSE(Frame_Blinks(only_blank)) << "bit 7 brightens the background when blink is off";
+}
+
+TEST(Writer_Size, A_Small_Terminal_Gets_The_Notice_Then_The_Page_When_It_Grows) {
+    Screen_Writer writer;
+    Writer_Reset(writer, {}, 60, 20);
+    Screen_Frame frame = Blank_Frame();
+    Put(frame, 1, 1, 'Z', 0x0E);
+    Virtual_Terminal small(60, 20);
+    const std::string notice = Write_Frame(writer, frame);
+    small.Feed(notice);
+    std::string row_1;
+    for (int col = 1; col <= 60; ++col)
+        row_1 += static_cast<char>(small.Cell(col, 1).chars[0] ? small.Cell(col, 1).chars[0] : ' ');
+    EXPECT_EQ(row_1, std::string(Size_Notice).substr(0, 60));
+    EXPECT_FALSE(small.cursor_visible);
+    EXPECT_EQ(Write_Frame(writer, frame), "") << "the notice is written once";
+
+    Writer_Resize(writer, 80, 25);
+    Virtual_Terminal large(80, 25);
+    large.Feed(Write_Frame(writer, frame));
+    EXPECT_EQ(Expect_Shows(large, frame, writer.options, "after growing"), 0);
+}
+
+TEST(Final_Page, Leaves_The_Rows_Above_The_Cursor_And_Puts_The_Prompt_Where_It_Stood) {
+    Screen_Frame frame = Blank_Frame();
+    for (int col = 1; col <= 80; ++col)
+        Put(frame, col, 1, static_cast<uint8_t>(0xB0 + col % 3), 0x1B);
+    Put(frame, 3, 2, 'C', 0x0F);
+    Put(frame, 4, 2, 'r', 0x8E);  // blinking: left visible for good
+    Put(frame, 1, 3, '^', 0x07);
+    Put(frame, 2, 3, 'C', 0x07);
+    Put(frame, 1, 4, 'X', 0x0C);  // below the cursor: not left
+    frame.cursor = {5, 3, 6, 7, false};
+    const Writer_Options options;
+    const std::string out = Final_Page(options, frame, 80);
+    Virtual_Terminal terminal(80, 10);
+    terminal.Feed(out);
+    for (int col = 1; col <= 80; ++col) {
+        EXPECT_EQ(terminal.Cell(col, 1).chars[0], data::Cp437_Unicode[static_cast<uint8_t>(0xB0 + col % 3)])
+            << col;
+        EXPECT_TRUE(Colour_Matches(terminal.Cell(col, 1).bg, options.depth, Vga_Colours[1])) << col;
+    }
+    EXPECT_EQ(terminal.Cell(3, 2).chars[0], uint32_t{'C'});
+    EXPECT_EQ(terminal.Cell(4, 2).chars[0], uint32_t{'r'});
+    EXPECT_FALSE(terminal.Cell(4, 2).attrs.blink);
+    const VTermScreenCell after_text = terminal.Cell(10, 2);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&after_text.bg)) << "trailing blanks on black are not written";
+    EXPECT_EQ(terminal.Cell(2, 3).chars[0], uint32_t{'C'});
+    EXPECT_EQ(terminal.Cell(1, 4).chars[0], 0u) << "the rows below the cursor are not left";
+    EXPECT_EQ(terminal.Cursor().row, 2);
+    EXPECT_EQ(terminal.Cursor().col, 4) << "the prompt comes back at the cursor's column";
+    const VTermScreenCell at_prompt = terminal.Cell(5, 3);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&at_prompt.bg)) << "the colours are reset for the prompt";
+}
+
+TEST(Final_Page, A_Cursor_On_The_First_Row_Leaves_Nothing_And_A_Narrow_Terminal_Gets_Cut_Rows) {
+    Screen_Frame frame = Blank_Frame();
+    for (int col = 1; col <= 80; ++col)
+        Put(frame, col, 1, 'a', 0x07);
+    frame.cursor = {1, 1, 6, 7, false};
+    Virtual_Terminal top(80, 5);
+    top.Feed(Final_Page({}, frame, 80));
+    EXPECT_EQ(top.Cell(1, 1).chars[0], 0u);
+    EXPECT_EQ(top.Cursor().row, 0);
+    EXPECT_EQ(top.Cursor().col, 0);
+    frame.cursor = {1, 2, 6, 7, false};
+    Virtual_Terminal narrow(40, 5);
+    narrow.Feed(Final_Page({}, frame, 40));
+    EXPECT_EQ(narrow.Cursor().row, 1) << "a row as wide as the terminal does not wrap into two";
+    EXPECT_EQ(narrow.Cursor().col, 0);
+}
+
+}  // namespace
+}  // namespace frontends
