@@ -24,7 +24,8 @@ struct Options {
 
 using Program = void (*)();
 
-// Each runs `program` on the machine of `options` and returns the exit status.
+// Each switches the machine of `options` on (platform::Power_On), runs
+// `program` on it and returns the exit status.
 int Run_Headless(const Options& options, Program program);
 int Run_Terminal(const Options& options, Program program);
 int Run_Window(const Options& options, Program program);   // 2 with a message when not built

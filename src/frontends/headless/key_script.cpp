@@ -1,0 +1,250 @@
+#include "frontends/headless/key_script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "data/cp437.h"
+
+namespace frontends {
+
+namespace {
+
+// Enough for any pointer travel across the 80 x 25 screen, and far from
+// overflowing once turned into mickeys.
+constexpr int Max_Mouse_Cells = 1000;
+
+using Result = std::optional<std::string>;  // a reason when the token is bad
+
+bool Is_Blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+template <typename Number>
+std::optional<Number> Parse_Number(std::string_view text) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc{} || ptr != end) return std::nullopt;
+    return value;
+}
+
+// One code point of strict UTF-8 from the front of `bytes`.
+std::optional<char32_t> Next_Code_Point(std::string_view& bytes) {
+    const auto lead = static_cast<uint8_t>(bytes[0]);
+    int length = 0;
+    char32_t u = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        length = 1, u = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, u = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, u = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, u = lead & 0x07, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (bytes.size() < static_cast<std::size_t>(length)) return std::nullopt;
+    for (int i = 1; i < length; ++i) {
+        const auto next = static_cast<uint8_t>(bytes[static_cast<std::size_t>(i)]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        u = u << 6 | (next & 0x3F);
+    }
+    if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return std::nullopt;
+    bytes.remove_prefix(static_cast<std::size_t>(length));
+    return u;
+}
+
+std::string Code_Point_Name(char32_t u) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(u));
+    return name;
+}
+
+// The text between the quotes, escapes undone; `end` is just past the
+// closing quote.
+Result Unquote(std::string_view script, std::size_t start, std::string& text, std::size_t& end) {
+    for (std::size_t i = start + 1; i < script.size(); ++i) {
+        const char c = script[i];
+        if (c == '"') {
+            end = i + 1;
+            if (end < script.size() && !Is_Blank(script[end])) return "text must be followed by a blank";
+            return std::nullopt;
+        }
+        if (c == '\\') {
+            if (i + 1 == script.size() || (script[i + 1] != '"' && script[i + 1] != '\\')) {
+                end = std::min(i + 2, script.size());
+                return "only \\\" and \\\\ escape in text";
+            }
+            ++i;
+        }
+        text += script[i];
+    }
+    end = script.size();
+    return "text without its closing quote";
+}
+
+Result Type_Text(std::string_view utf8, std::vector<Script_Item>& items) {
+    if (utf8.empty()) return "empty text";
+    while (!utf8.empty()) {
+        const auto u = Next_Code_Point(utf8);
+        if (!u) return "text that is not UTF-8";
+        const auto code = data::Cp437_From_Unicode(*u);
+        if (!code) return "no code page 437 character for " + Code_Point_Name(*u);
+        if (*code == 0) return "character 0 cannot be typed";
+        items.push_back(Key_Item(Typed(*code)));
+    }
+    return std::nullopt;
+}
+
+Result Parse_Mouse(std::string_view args, Script_Item& item) {
+    const std::size_t comma = args.find(',');
+    if (comma == std::string_view::npos) return "a mouse move needs DX,DY";
+    const auto dx = Parse_Number<int>(args.substr(0, comma));
+    const auto dy = Parse_Number<int>(args.substr(comma + 1));
+    if (!dx || !dy) return "a mouse move needs DX,DY as whole numbers";
+    if (*dx < -Max_Mouse_Cells || *dx > Max_Mouse_Cells || *dy < -Max_Mouse_Cells || *dy > Max_Mouse_Cells) {
+        return "a mouse move of more than 1000 cells";
+    }
+    item = Mouse_Item(*dx, *dy);
+    return std::nullopt;
+}
+
+Result Parse_Click(std::string_view button, Script_Item& item) {
+    uint8_t buttons = 0;
+    if (button == "Left") buttons = Left_Button;
+    if (button == "Right") buttons = Right_Button;
+    if (button == "Both") buttons = Left_Button | Right_Button;
+    if (buttons == 0) return "a click needs Left, Right or Both";
+    item = Click_Item(buttons);
+    return std::nullopt;
+}
+
+Result Parse_Code(std::string_view args, bool extended, Script_Item& item) {
+    const auto code = Parse_Number<unsigned>(args);
+    if (!code || *code > 255) return "a code needs a number 0-255";
+    if (!extended && *code == 0) return "character 0 cannot be typed";
+    const auto byte = static_cast<uint8_t>(*code);
+    item = Key_Item(extended ? Pc_Key{0, byte} : Typed(byte));
+    return std::nullopt;
+}
+
+Result Parse_Char(std::string_view args, Script_Item& item) {
+    return Parse_Code(args, false, item);
+}
+
+Result Parse_Scan(std::string_view args, Script_Item& item) {
+    return Parse_Code(args, true, item);
+}
+
+Result Parse_Wait(std::string_view args, Script_Item& item) {
+    const auto ms = Parse_Number<uint32_t>(args);
+    if (!ms) return "a wait needs a number of milliseconds";
+    item = Wait_Item(*ms);
+    return std::nullopt;
+}
+
+// The tokens written NAME:ARGUMENTS.
+struct Argument_Token {
+    std::string_view name;
+    Result (*parse)(std::string_view args, Script_Item& item);
+};
+
+constexpr Argument_Token Argument_Tokens[] = {
+    {"Char", Parse_Char},   {"Scan", Parse_Scan}, {"Mouse", Parse_Mouse},
+    {"Click", Parse_Click}, {"Wait", Parse_Wait},
+};
+
+// A token that is not quoted text.
+Result Parse_Word(std::string_view token, std::vector<Script_Item>& items) {
+    if (const std::size_t colon = token.find(':'); colon != std::string_view::npos) {
+        for (const Argument_Token& kind : Argument_Tokens) {
+            if (token.substr(0, colon) != kind.name) continue;
+            Script_Item item;
+            const Result result = kind.parse(token.substr(colon + 1), item);
+            if (!result) items.push_back(item);
+            return result;
+        }
+    }
+    if (token == "Snap") {
+        items.push_back(Plain_Item(Script_Item::Kind::Snap));
+    } else if (token == "Ctrl-Break") {
+        items.push_back(Plain_Item(Script_Item::Kind::Ctrl_Break));
+    } else if (const auto key = Script_Key(token)) {
+        items.push_back(Key_Item(*key));
+    } else {
+        return "unknown token";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Script_Item Key_Item(Pc_Key key) {
+    Script_Item item;
+    item.key = key;
+    return item;
+}
+
+Script_Item Mouse_Item(int dx, int dy) {
+    Script_Item item = Plain_Item(Script_Item::Kind::Mouse);
+    item.dx = dx;
+    item.dy = dy;
+    return item;
+}
+
+Script_Item Click_Item(uint8_t buttons) {
+    Script_Item item = Plain_Item(Script_Item::Kind::Click);
+    item.buttons = buttons;
+    return item;
+}
+
+Script_Item Wait_Item(uint32_t ms) {
+    Script_Item item = Plain_Item(Script_Item::Kind::Wait);
+    item.ms = ms;
+    return item;
+}
+
+Script_Item Plain_Item(Script_Item::Kind kind) {
+    Script_Item item;
+    item.kind = kind;
+    return item;
+}
+
+Key_Script Parse_Key_Script(std::string_view script) {
+    Key_Script parsed;
+    std::size_t i = 0;
+    while (i < script.size()) {
+        if (Is_Blank(script[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        Result result;
+        if (script[i] == '"') {
+            std::string text;
+            result = Unquote(script, start, text, i);
+            if (!result) result = Type_Text(text, parsed.items);
+        } else {
+            while (i < script.size() && !Is_Blank(script[i]))
+                ++i;
+            result = Parse_Word(script.substr(start, i - start), parsed.items);
+        }
+        if (result) {
+            while (i < script.size() && !Is_Blank(script[i]))
+                ++i;
+            parsed.items.clear();
+            parsed.error = Script_Error{std::string(script.substr(start, i - start)), *result};
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+std::string Script_Error_Message(const Script_Error& error) {
+    return "appgen: key script: " + error.reason + ": '" + error.token + "'";
+}
+
+}  // namespace frontends

@@ -1,0 +1,49 @@
+// The headless front end's key script: tokens separated by blanks, read
+// whole before the run starts so that a bad token never half-runs a script.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontends/shared/pc_keys.h"
+
+namespace frontends {
+
+struct Script_Item {
+    enum class Kind : uint8_t { Key, Mouse, Click, Ctrl_Break, Wait, Snap };
+    Kind kind = Kind::Key;
+    Pc_Key key;           // Key: as the BIOS stores it
+    int dx = 0, dy = 0;   // Mouse: in cells
+    uint8_t buttons = 0;  // Click: bit 0 left, bit 1 right
+    uint32_t ms = 0;      // Wait
+    bool operator==(const Script_Item&) const = default;
+};
+
+Script_Item Key_Item(Pc_Key key);
+Script_Item Mouse_Item(int dx, int dy);
+Script_Item Click_Item(uint8_t buttons);
+Script_Item Wait_Item(uint32_t ms);
+Script_Item Plain_Item(Script_Item::Kind kind);  // Ctrl_Break, Snap
+
+constexpr uint8_t Left_Button = 1;
+constexpr uint8_t Right_Button = 2;
+
+struct Script_Error {
+    std::string token;  // as written in the script
+    std::string reason;
+};
+
+struct Key_Script {
+    std::vector<Script_Item> items;  // a quoted text gives one Key per character
+    std::optional<Script_Error> error;
+};
+
+Key_Script Parse_Key_Script(std::string_view script);
+
+// "appgen: key script: <reason>: <token>", for stderr.
+std::string Script_Error_Message(const Script_Error& error);
+
+}  // namespace frontends

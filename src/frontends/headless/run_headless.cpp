@@ -1,0 +1,161 @@
+// The headless front end: no screen, a virtual clock, keys from a script,
+// snapshots and a trace for tests.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "frontends/front_end.h"
+#include "frontends/headless/key_script.h"
+#include "frontends/headless/script_player.h"
+#include "frontends/shared/png_writer.h"
+#include "frontends/shared/sound_output.h"
+#include "frontends/shared/snapshot.h"
+#include "platform/clock.h"
+#include "platform/halt.h"
+#include "platform/trace.h"
+
+namespace frontends {
+
+namespace {
+
+// Refused before the run: a bad script or option, an unreadable file.
+constexpr int Usage_Exit_Code = 2;
+// Traces of the start-up sweep run to many thousand lines.
+constexpr std::size_t Trace_Buffer_Bytes = 1 << 16;
+
+struct Headless_State {
+    std::filesystem::path snap_dir;
+    int snaps_written = 0;
+    std::FILE* trace = nullptr;
+    bool png = false;
+};
+
+Headless_State Headless;
+
+void Complain(const std::string& message) {
+    std::cerr << "appgen: " << message << '\n';
+}
+
+bool Write_Text_File(const std::filesystem::path& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        Complain("cannot write " + path.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int saved_errno = errno;
+    if (std::fclose(file) != 0 || !written) {
+        Complain("cannot write " + path.string() + ": " + std::strerror(written ? errno : saved_errno));
+        return false;
+    }
+    return true;
+}
+
+void Write_Picture(const std::string& name) {
+    if (!Headless.png) return;
+    std::string error;
+    if (!Write_Screen_Png((Headless.snap_dir / name).string(), error)) Complain(error);
+}
+
+void Write_Snap() {
+    const std::string name = "snap-" + std::to_string(++Headless.snaps_written);
+    Write_Text_File(Headless.snap_dir / (name + ".json"), Snapshot_Text(Snapshot()));
+    Write_Picture(name + ".png");
+}
+
+void Write_Trace_Line(const platform::Trace_Record& record) {
+    nlohmann::ordered_json line;
+    line["t"] = Time_Ms(record.t_us);
+    line["ev"] = record.ev;
+    for (const auto& [key, value] : record.values)
+        line[key] = value;
+    if (record.ev == "file_create") line["name"] = record.text;
+    const std::string text = Json_Line(line) + '\n';
+    std::fwrite(text.data(), 1, text.size(), Headless.trace);
+}
+
+std::optional<std::string> Read_Script(const Options& options) {
+    if (options.keys) return *options.keys;
+    if (!options.keys_file) return std::string{};
+    std::ifstream file(*options.keys_file, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!file) {
+        Complain("cannot read the key script " + *options.keys_file + ": " + std::strerror(errno));
+        return std::nullopt;
+    }
+    return text.str();
+}
+
+bool Open_Outputs(const Options& options) {
+    Headless.snap_dir = options.snap_dir.value_or(".");
+    Headless.snaps_written = 0;
+    std::error_code error;
+    std::filesystem::create_directories(Headless.snap_dir, error);
+    if (error) {
+        Complain("cannot make the snapshot directory " + Headless.snap_dir.string() + ": " + error.message());
+        return false;
+    }
+    Headless.png = options.png;
+    if (options.png && !Png_Available()) {
+        Complain("--png: this build has no PNG support (libpng was not found)");
+        return false;
+    }
+    std::string sound_error;
+    if (!Sound_Start(options.audio_out, false, sound_error)) {
+        Complain(sound_error);
+        return false;
+    }
+    if (!options.trace_file) return true;
+    Headless.trace = std::fopen(options.trace_file->c_str(), "wb");
+    if (Headless.trace == nullptr) {
+        Complain("cannot write the trace " + *options.trace_file + ": " + std::strerror(errno));
+        return false;
+    }
+    std::setvbuf(Headless.trace, nullptr, _IOFBF, Trace_Buffer_Bytes);
+    platform::Set_Trace_Sink(Write_Trace_Line);
+    return true;
+}
+
+void Close_Trace(const Options& options) {
+    if (Headless.trace == nullptr) return;
+    platform::Set_Trace_Sink(nullptr);
+    const bool failed = std::ferror(Headless.trace) != 0;
+    if (std::fclose(Headless.trace) != 0 || failed) Complain("cannot write the trace " + *options.trace_file);
+    Headless.trace = nullptr;
+}
+
+}  // namespace
+
+int Run_Headless(const Options& options, Program program) {
+    const std::optional<std::string> script = Read_Script(options);
+    if (!script) return Usage_Exit_Code;
+    Key_Script parsed = Parse_Key_Script(*script);
+    if (parsed.error) {
+        std::cerr << Script_Error_Message(*parsed.error) << '\n';
+        return Usage_Exit_Code;
+    }
+    if (!Open_Outputs(options)) return Usage_Exit_Code;
+
+    platform::Power_On(options.machine);
+    Player_Start(std::move(parsed.items), Write_Snap);
+    platform::Attach_Host(&Player_Host());
+    const int exit_code = platform::Run_Program(program);
+    platform::Attach_Host(nullptr);
+    Close_Trace(options);
+    std::string sound_error;
+    if (!Sound_Finish(sound_error)) Complain(sound_error);
+
+    nlohmann::ordered_json final_record = Snapshot();
+    final_record["exit_code"] = exit_code;
+    Write_Text_File(Headless.snap_dir / "final.json", Snapshot_Text(final_record));
+    Write_Picture("final.png");
+    return exit_code;
+}
+
+}  // namespace frontends

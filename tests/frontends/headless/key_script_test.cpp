@@ -1,0 +1,148 @@
+#include "frontends/headless/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace frontends {
+namespace {
+
+using Kind = Script_Item::Kind;
+
+Script_Item Key(uint8_t character, uint8_t scan) {
+    return Key_Item({character, scan});
+}
+Script_Item Wait(uint32_t ms) {
+    return Wait_Item(ms);
+}
+Script_Item Mouse(int dx, int dy) {
+    return Mouse_Item(dx, dy);
+}
+Script_Item Click(uint8_t buttons) {
+    return Click_Item(buttons);
+}
+
+std::string Show(const Script_Item& item) {
+    switch (item.kind) {
+        case Kind::Key:
+            return "Key(" + std::to_string(item.key.character) + "," + std::to_string(item.key.scan) + ")";
+        case Kind::Mouse:
+            return "Mouse(" + std::to_string(item.dx) + "," + std::to_string(item.dy) + ")";
+        case Kind::Click:
+            return "Click(" + std::to_string(item.buttons) + ")";
+        case Kind::Ctrl_Break:
+            return "Ctrl-Break";
+        case Kind::Wait:
+            return "Wait(" + std::to_string(item.ms) + ")";
+        case Kind::Snap:
+            return "Snap";
+    }
+    return "?";
+}
+
+std::string Show(const std::vector<Script_Item>& items) {
+    std::string text;
+    for (const Script_Item& item : items)
+        text += (text.empty() ? "" : " ") + Show(item);
+    return text;
+}
+
+struct Good_Case {
+    std::string script;
+    std::vector<Script_Item> items;
+};
+
+void PrintTo(const Good_Case& c, std::ostream* out) {
+    *out << c.script;
+}
+
+// A case's name from its script: letters and digits kept, the rest "_".
+template <typename Case>
+std::string Case_Name(const testing::TestParamInfo<Case>& info) {
+    std::string name = std::to_string(info.index) + "_";
+    for (const char c : info.param.script)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+class Good_Script : public testing::TestWithParam<Good_Case> {};
+
+TEST_P(Good_Script, Parses_To_The_Items) {
+    const Key_Script parsed = Parse_Key_Script(GetParam().script);
+    ASSERT_FALSE(parsed.error) << GetParam().script << ": " << parsed.error->reason << " at "
+                               << parsed.error->token;
+    EXPECT_EQ(Show(parsed.items), Show(GetParam().items)) << GetParam().script;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, Good_Script,
+    testing::Values(
+        Good_Case{"", {}}, Good_Case{" \t\r\n ", {}},
+        Good_Case{"Enter Esc\tTab\nShift-Tab", {Key(13, 0x1C), Key(27, 1), Key(9, 0x0F), Key(0, 0x0F)}},
+        Good_Case{"F10 Alt-X Ctrl-PgUp Ctrl-2", {Key(0, 0x44), Key(0, 0x2D), Key(0, 0x84), Key(0, 3)}},
+        Good_Case{"Char:200 Char:255 Char:1", {Key(200, 0), Key(255, 0), Key(1, 0)}},
+        Good_Case{"Scan:59 Scan:0 Scan:255", {Key(0, 59), Key(0, 0), Key(0, 255)}},
+        Good_Case{"Mouse:2,-3 Mouse:0,0 Mouse:-1000,1000", {Mouse(2, -3), Mouse(0, 0), Mouse(-1000, 1000)}},
+        Good_Case{"Click:Left Click:Right Click:Both", {Click(1), Click(2), Click(3)}},
+        Good_Case{"Wait:0 Wait:750 Wait:4294967295", {Wait(0), Wait(750), Wait(4294967295u)}},
+        Good_Case{"Snap Ctrl-Break", {Plain_Item(Kind::Snap), Plain_Item(Kind::Ctrl_Break)}},
+        // Text: one typed character each, in code page 437.
+        Good_Case{"\"Hi !\"", {Key('H', 0), Key('i', 0), Key(' ', 0), Key('!', 0)}},
+        Good_Case{R"("a\"b\\c")", {Key('a', 0), Key('"', 0), Key('b', 0), Key('\\', 0), Key('c', 0)}},
+        Good_Case{"\"\xC3\xA9\xE2\x94\x82\xE2\x96\x91\xCE\xA3\"",  // é │ ░ Σ
+                  {Key(0x82, 0), Key(0xB3, 0), Key(0xB0, 0), Key(0xE4, 0)}},
+        Good_Case{"Enter \"x y\" Wait:5 \"\\\\\"",
+                  {Key(13, 0x1C), Key('x', 0), Key(' ', 0), Key('y', 0), Wait(5), Key('\\', 0)}}),
+    Case_Name<Good_Case>);
+
+struct Bad_Case {
+    std::string script;
+    std::string token;   // named in the message
+    std::string reason;  // part of it
+};
+
+void PrintTo(const Bad_Case& c, std::ostream* out) {
+    *out << c.script;
+}
+
+class Bad_Script : public testing::TestWithParam<Bad_Case> {};
+
+TEST_P(Bad_Script, Is_Refused_Naming_The_Token) {
+    const Key_Script parsed = Parse_Key_Script(GetParam().script);
+    ASSERT_TRUE(parsed.error) << GetParam().script << " was accepted as " << Show(parsed.items);
+    EXPECT_TRUE(parsed.items.empty());
+    EXPECT_EQ(parsed.error->token, GetParam().token);
+    EXPECT_NE(parsed.error->reason.find(GetParam().reason), std::string::npos)
+        << "reason: " << parsed.error->reason;
+    const std::string message = Script_Error_Message(*parsed.error);
+    EXPECT_NE(message.find("'" + GetParam().token + "'"), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, Bad_Script,
+    testing::Values(Bad_Case{"Enter Bogus Esc", "Bogus", "unknown"}, Bad_Case{"enter", "enter", "unknown"},
+                    Bad_Case{"F11", "F11", "unknown"}, Bad_Case{"Char:", "Char:", "number"},
+                    Bad_Case{"Char:0", "Char:0", "character 0"}, Bad_Case{"Char:256", "Char:256", "0-255"},
+                    Bad_Case{"Char:-1", "Char:-1", "number"}, Bad_Case{"Scan:0x3B", "Scan:0x3B", "number"},
+                    Bad_Case{"Mouse:1", "Mouse:1", "DX,DY"}, Bad_Case{"Mouse:1,x", "Mouse:1,x", "DX,DY"},
+                    Bad_Case{"Mouse:1001,0", "Mouse:1001,0", "1000"},
+                    Bad_Case{"Mouse:99999999999,0", "Mouse:99999999999,0", "DX,DY"},
+                    Bad_Case{"Click:Middle", "Click:Middle", "Left, Right or Both"},
+                    Bad_Case{"Wait:", "Wait:", "milliseconds"},
+                    Bad_Case{"Wait:-5", "Wait:-5", "milliseconds"},
+                    Bad_Case{"Wait:4294967296", "Wait:4294967296", "milliseconds"},
+                    Bad_Case{"Wait:1.5", "Wait:1.5", "milliseconds"}, Bad_Case{"Snap:1", "Snap:1", "unknown"},
+                    Bad_Case{"\"open", "\"open", "closing quote"},
+                    Bad_Case{"\"a\\nb\"", "\"a\\nb\"", "escape"}, Bad_Case{"\"ab\"cd", "\"ab\"cd", "blank"},
+                    Bad_Case{"\"\"", "\"\"", "empty"},
+                    Bad_Case{"\"\xE2\x82\xAC\"", "\"\xE2\x82\xAC\"", "U+20AC"},  // €
+                    Bad_Case{"\"\xC3\"", "\"\xC3\"", "UTF-8"},
+                    Bad_Case{"\"\xC0\xA0\"", "\"\xC0\xA0\"", "UTF-8"},  // overlong
+                    Bad_Case{"\"\xED\xA0\x80\"", "\"\xED\xA0\x80\"", "UTF-8"}),
+    Case_Name<Bad_Case>);  // surrogate
+
+}  // namespace
+}  // namespace frontends
