@@ -1,0 +1,219 @@
+#include "e2e/scripted_run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "data/images.h"
+
+namespace e2e_runs {
+
+namespace {
+
+constexpr int Time_Limit_S = 60;
+
+std::string Read_All(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string Cell_Text(const Page_Bytes& page, std::size_t at) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x/%02x", page[at], page[at + 1]);
+    return text;
+}
+
+std::string Row_Bytes(const Json& snap, int row, int which) {
+    const Page_Bytes page = Page(snap);
+    std::string bytes;
+    if (page.size() != 4000) return bytes;
+    for (int col = 1; col <= 80; ++col) {
+        bytes += static_cast<char>(page[static_cast<std::size_t>(((row - 1) * 80 + col - 1) * 2 + which)]);
+    }
+    return bytes;
+}
+
+int Wait_For(pid_t child, bool& timed_out) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Time_Limit_S);
+    int wstatus = 0;
+    while (true) {
+        const pid_t done = waitpid(child, &wstatus, WNOHANG);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) return -1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            timed_out = true;
+            kill(child, SIGKILL);
+            waitpid(child, &wstatus, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+    return -1;
+}
+
+}  // namespace
+
+Page_Bytes Page(const Json& snap) {
+    Page_Bytes page;
+    if (!snap.contains("cells")) return page;
+    const std::string& hex = snap["cells"].get_ref<const std::string&>();
+    for (std::size_t at = 0; at + 1 < hex.size(); at += 2) {
+        page.push_back(static_cast<uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)));
+    }
+    return page;
+}
+
+Page_Bytes Page(const Image& image) {
+    return Page_Bytes(image.begin(), image.end());
+}
+
+std::string Row_Chars(const Json& snap, int row) {
+    return Row_Bytes(snap, row, 0);
+}
+
+std::string Row_Attrs(const Json& snap, int row) {
+    return Row_Bytes(snap, row, 1);
+}
+
+std::string Differences(const Page_Bytes& got, const Page_Bytes& want, const Cell_Filter& compared) {
+    if (got.size() != 4000 || want.size() != 4000) return "not a whole page";
+    std::string found;
+    int count = 0;
+    for (int row = 1; row <= 25; ++row) {
+        for (int col = 1; col <= 80; ++col) {
+            const std::size_t at = static_cast<std::size_t>(((row - 1) * 80 + col - 1) * 2);
+            if (!compared(col, row) || (got[at] == want[at] && got[at + 1] == want[at + 1])) continue;
+            if (++count <= 8) {
+                found += "col " + std::to_string(col) + " row " + std::to_string(row) + ": " +
+                         Cell_Text(got, at) + " want " + Cell_Text(want, at) + "; ";
+            }
+        }
+    }
+    if (count > 8) found += "... " + std::to_string(count) + " cells in all";
+    return found;
+}
+
+std::string Differences(const Page_Bytes& got, const Page_Bytes& want) {
+    return Differences(got, want, [](int, int) { return true; });
+}
+
+bool Inside(int col, int row, int left, int top, int right, int bottom) {
+    return col >= left && col <= right && row >= top && row <= bottom;
+}
+
+std::string Prompt_Row(std::string_view prompt) {
+    std::string row(80, ' ');
+    row.replace((80 - prompt.size()) / 2 - 1, prompt.size(), prompt);
+    return row;
+}
+
+std::string Lines(const std::vector<std::string>& answers, int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        if (static_cast<std::size_t>(i) < answers.size()) bytes += answers[static_cast<std::size_t>(i)];
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+int Bar_Entry(const Json& snap) {
+    for (int entry = 1; entry <= 8; ++entry) {
+        if (e2e::Cell_Char(snap, 22, 15 + entry) == 16) return entry;
+    }
+    return 0;
+}
+
+void Expect_Exit_Screen(const e2e::Run& run) {
+    const Json final_record = run.Final();
+    EXPECT_EQ(final_record["exit_code"], 0);
+    EXPECT_EQ(final_record["font"], "standard");
+    EXPECT_EQ(final_record["cursor"], Json::parse(R"({"col":1,"row":15,"start":5,"end":6,"hidden":false})"));
+    EXPECT_EQ(Differences(Page(final_record), Page(data::Exit_Screen)), "") << "the exit screen";
+}
+
+std::set<std::string> Entries(const fs::path& dir) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::set<std::string> Written_Files(const e2e::Run& run) {
+    std::set<std::string> names = Entries(run.dir);
+    std::erase_if(names, [](const std::string& name) {
+        return name == "final.json" || name == "trace.jsonl" ||
+               (name.starts_with("snap-") && name.ends_with(".json"));
+    });
+    return names;
+}
+
+e2e::Run Run_Prepared(const std::string& keys, const Prepare& prepare) {
+    e2e::Run run;
+    std::string pattern = (fs::temp_directory_path() / "appgen-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a temporary directory: " << std::strerror(errno);
+        return run;
+    }
+    const fs::path base = pattern;
+    run.cleanup = std::shared_ptr<fs::path>(new fs::path(base), [](fs::path* path) {
+        std::error_code ignored;
+        if (std::getenv("APPGEN_KEEP_RUNS") == nullptr) fs::remove_all(*path, ignored);
+        delete path;
+    });
+    run.dir = base / "run";
+    run.snap_dir = run.dir;
+    run.trace = run.dir / "trace.jsonl";
+    fs::create_directory(run.dir);
+    fs::create_directory(base / "outside");
+    prepare(run.dir, base / "outside");
+
+    // Everything the child uses is made before the fork.
+    const std::string dir = run.dir.string();
+    const std::string out = (base / "stdout").string();
+    const std::string err = (base / "stderr").string();
+    std::vector<std::string> args = {APPGEN_BINARY, "--headless", "--keys", keys, "--trace", "trace.jsonl"};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child < 0) {
+        ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
+        return run;
+    }
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (chdir(dir.c_str()) != 0 || in < 0 || out_fd < 0 || err_fd < 0) _exit(126);
+        dup2(in, 0);
+        dup2(out_fd, 1);
+        dup2(err_fd, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    run.status = Wait_For(child, run.timed_out);
+    run.out = Read_All(base / "stdout");
+    run.err = Read_All(base / "stderr");
+    return run;
+}
+
+}  // namespace e2e_runs
