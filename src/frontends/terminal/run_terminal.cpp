@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frontends/front_end.h"
+#include "frontends/shared/sound_output.h"
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/pointer_tracker.h"
 #include "frontends/terminal/screen_writer.h"
@@ -41,6 +42,8 @@ using Clock = std::chrono::steady_clock;
 constexpr uint64_t Blink_Half_Period_Us = 266'667;
 // The busy loop may run this far ahead of real time before it sleeps.
 constexpr uint64_t Busy_Lead_Us = 2'000;
+// While a sound plays, the audio device is fed at least this often.
+constexpr int64_t Sound_Slice_Us = 10'000;
 constexpr uint64_t Esc_Timeout_Us = Esc_Timeout_Ms * 1'000;
 constexpr std::size_t Paste_Limit = 1 << 16;
 // Exit codes as the shell gives them for a hang-up and a terminate signal;
@@ -115,6 +118,8 @@ void Lose_Terminal() {
 void Append_Bells(std::string& out) {
     const auto& timeline = platform::Speaker_Timeline();
     if (Speaker_Seen > timeline.size()) Speaker_Seen = 0;
+    // An audio device plays the speaker itself.
+    if (Sound_Playing()) Speaker_Seen = timeline.size();
     for (; Speaker_Seen < timeline.size(); ++Speaker_Seen) {
         if (timeline[Speaker_Seen].kind == platform::Speaker_Event::Kind::Sound) out += '\a';
     }
@@ -323,6 +328,9 @@ public:
             if (Self_Blink() && Frame_Has_Blink) {
                 timeout = static_cast<int64_t>(Blink_Half_Period_Us - Real_Us() % Blink_Half_Period_Us);
             }
+            // Sound: nothing the program does can come before the wait ends.
+            Sound_Update(std::max(platform::Now_Us(), Real_Us()));
+            if (Sound_Active() && (timeout < 0 || timeout > Sound_Slice_Us)) timeout = Sound_Slice_Us;
             Service(timeout);
         }
         Catch_Up_Clock();
@@ -342,11 +350,15 @@ public:
         } else {
             target = 0;
         }
-        for (uint64_t real = Real_Us(); real < target && !Stop_Pending; real = Real_Us()) {
-            Service(static_cast<int64_t>(target - real));
+        const uint64_t real_start = Real_Us();
+        for (uint64_t real = real_start; real < target && !Stop_Pending; real = Real_Us()) {
+            // Sound: the program is held within the delay or busy loop.
+            Sound_Update(std::min(until_us, now + (real - real_start)));
+            Service(std::min(static_cast<int64_t>(target - real), Sound_Slice_Us));
         }
         Feed_Pending();
         platform::Set_Now_Us(until_us);
+        Sound_Update(until_us);
     }
 
     void Poll() override {
@@ -392,12 +404,19 @@ int Run_Terminal(const Options& options, Program program) {
     Tty_Size(cols, rows);
     Writer_Reset(Writer, Caps.writer, cols, rows);
 
+    // Sound: the audio device (when one opens) and the --audio-out file.
+    if (!Sound_Start(options.audio_out, true, reason)) {
+        std::fprintf(stderr, "appgen: %s\n", reason.c_str());
+        Tty_Close();
+        return 2;
+    }
     Tty_Enter(Modes());
     Terminal_Host host;
     platform::Attach_Host(&host);
     const int code = platform::Run_Program(program);
     platform::Attach_Host(nullptr);
     Tty_Close();
+    if (!Sound_Finish(reason)) std::fprintf(stderr, "appgen: %s\n", reason.c_str());
     return code;
 }
 

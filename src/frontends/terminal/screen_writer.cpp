@@ -13,6 +13,10 @@ namespace {
 constexpr uint32_t Any_Colour = 0xFFFFFFFF;
 constexpr std::string_view Sync_Begin = "\x1b[?2026h";
 constexpr std::string_view Sync_End = "\x1b[?2026l";
+// An update shorter than this goes to the terminal in one piece (the kernel
+// passes up to 2 KiB of a write at once) and is drawn whole without the
+// marks: a typed character or a move of a menu bar does not pay for them.
+constexpr std::size_t Unsynchronized_Limit = 1024;
 constexpr std::string_view Clear = "\x1b[0m\x1b[H\x1b[2J";
 // Rewriting a few unchanged cells is shorter than a cursor move.
 constexpr int Longest_Rewrite = 3;
@@ -32,19 +36,31 @@ bool Is_Blank(uint8_t c) {
     return c == 0x00 || c == 0x20 || c == 0xFF;
 }
 
-Cell_Look Look_Of(const Writer_Options& options, const Screen_Frame& frame, std::size_t cell) {
+// The 16 text colours as the terminal gets them, worked out once a frame
+// rather than twice a cell.
+using Colour_Codes = std::array<uint32_t, 16>;
+
+Colour_Codes Codes_Of(Colour_Depth depth, const Screen_Frame& frame) {
+    Colour_Codes codes{};
+    for (std::size_t c = 0; c < codes.size(); ++c)
+        codes[c] = Colour_Code(depth, frame.colours[c]);
+    return codes;
+}
+
+Cell_Look Look_Of(const Writer_Options& options, const Screen_Frame& frame, const Colour_Codes& codes,
+                  std::size_t cell) {
     const uint8_t character = frame.cells[cell * 2];
     const uint8_t attribute = frame.cells[cell * 2 + 1];
     const bool blinks = frame.blink_enabled && (attribute & 0x80);
     const uint8_t background = frame.blink_enabled ? (attribute >> 4 & 7) : attribute >> 4;
     Cell_Look look;
     look.glyph = blinks && !options.sgr_blink && !frame.blink_shown ? uint8_t{0x20} : character;
-    look.bg = Colour_Code(options.depth, frame.colours[background]);
+    look.bg = codes[background];
     if (Is_Blank(look.glyph)) {
         look.fg = Any_Colour;
         return look;
     }
-    look.fg = Colour_Code(options.depth, frame.colours[attribute & 0x0F]);
+    look.fg = codes[attribute & 0x0F];
     look.blink = blinks && options.sgr_blink;
     return look;
 }
@@ -200,7 +216,7 @@ std::string Cursor_Update(Screen_Writer& writer, const platform::Cursor_State& c
 }
 
 std::string Framed(const Writer_Options& options, std::string body) {
-    if (body.empty() || !options.synchronized) return body;
+    if (body.size() < Unsynchronized_Limit || !options.synchronized) return body;
     std::string out;
     out.reserve(body.size() + Sync_Begin.size() + Sync_End.size());
     out += Sync_Begin;
@@ -245,9 +261,10 @@ void Writer_Invalidate(Screen_Writer& writer) {
 std::string Write_Frame(Screen_Writer& writer, const Screen_Frame& frame) {
     if (writer.cols < Page_Cols || writer.rows < Page_Rows) return Notice(writer);
     writer.notice_shown = false;
+    const Colour_Codes codes = Codes_Of(writer.options.depth, frame);
     std::array<Cell_Look, 2000> looks;
     for (std::size_t i = 0; i < looks.size(); ++i)
-        looks[i] = Look_Of(writer.options, frame, i);
+        looks[i] = Look_Of(writer.options, frame, codes, i);
     std::string body = Cells_Update(writer, looks);
     if (!body.empty() && !writer.options.synchronized && writer.cursor_visible != 0) {
         // Without synchronized output the cursor would be seen running over the screen.
@@ -273,6 +290,7 @@ std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame,
     Screen_Frame shown = frame;
     shown.blink_shown = true;
     const uint32_t black = Colour_Code(options.depth, platform::Rgb{});
+    const Colour_Codes codes = Codes_Of(options.depth, shown);
     const int width = std::clamp(cols, 0, Page_Cols);
     const int last_row = std::clamp(static_cast<int>(frame.cursor.row), 1, Page_Rows);
 
@@ -283,7 +301,7 @@ std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame,
         std::array<Cell_Look, Page_Cols> looks;
         int used = 0;  // up to the last cell that is not a blank on black
         for (int col = 0; col < end; ++col) {
-            looks[col] = Look_Of(still, shown, static_cast<std::size_t>((row - 1) * Page_Cols + col));
+            looks[col] = Look_Of(still, shown, codes, static_cast<std::size_t>((row - 1) * Page_Cols + col));
             if (!(Is_Blank(looks[col].glyph) && looks[col].bg == black)) used = col + 1;
         }
         Sgr_State sgr;

@@ -20,7 +20,7 @@ constexpr int Page_Rows = 25;
 struct Writer_Options {
     Colour_Depth depth = Colour_Depth::True_Colour;
     bool sgr_blink = true;     // the terminal blinks SGR 5 text itself
-    bool synchronized = true;  // each frame inside ESC[?2026h ... ESC[?2026l
+    bool synchronized = true;  // a frame of 1 KiB or more inside ESC[?2026h ... ESC[?2026l
     bool cursor_shape = true;  // DECSCUSR sets the cursor's shape
 };
 

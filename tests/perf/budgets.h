@@ -1,0 +1,30 @@
+// What the terminal front end may cost, in counts that do not depend on the
+// machine. The dialog figures were measured by bench/run (Debian's dialog
+// 1.3-20230209, TERM=xterm-256color, 80 x 25; docs/performance.md): the
+// same kind of work in the same harness.
+#pragma once
+
+#include <cstddef>
+
+namespace perf {
+
+// dialog --form: the bytes for one character typed into a field.
+constexpr std::size_t Dialog_Typed_Character_Bytes = 34;
+// dialog --menu with the main menu's eight entries: one move of the bar
+// (the median of a move down, 155, and one up, 171).
+constexpr std::size_t Dialog_Menu_Move_Bytes = 163;
+
+// appgen as measured; a change that makes one of these worse fails.
+constexpr std::size_t Typed_Character_Budget = 20;
+constexpr std::size_t Menu_Move_Budget = 155;
+static_assert(Typed_Character_Budget <= Dialog_Typed_Character_Bytes);
+static_assert(Menu_Move_Budget <= Dialog_Menu_Move_Bytes);
+
+// The exit fade-out steps the palette 63 times; a terminal that shows
+// every colour must see nearly every step.
+constexpr std::size_t Fade_Out_Distinct_Frames = 60;
+
+// Headless, in a form.
+constexpr double Instructions_Per_Key_Budget = 20000;
+
+}  // namespace perf

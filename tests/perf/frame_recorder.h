@@ -1,0 +1,42 @@
+// The program on the emulated PC with the terminal front end's writer
+// presenting a frame where the terminal front end does (at each wait for
+// input and at each delay), and the bytes it writes kept key by key. One key
+// is delivered at each wait; when they are used up the run stops (124).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "frontends/shared/pc_keys.h"
+#include "frontends/terminal/screen_writer.h"
+
+namespace perf {
+
+struct Recorded_Frame {
+    std::string bytes;
+    frontends::Screen_Frame screen;  // what the frame brought the terminal to
+    std::size_t after_key = 0;       // how many keys had been delivered
+    bool credits_shown = false;      // the page was the exit screen
+};
+
+struct Recorded_Run {
+    std::vector<Recorded_Frame> frames;  // every non-empty frame, in order
+    int exit_code = -1;
+
+    // All the bytes written between delivering key `n` (1, 2, ...) and the
+    // next one; n = 0 is what came before the first key.
+    std::string After_Key(std::size_t n) const;
+};
+
+// What the terminal front end finds out about an xterm-256color terminal,
+// from terminfo as it does: 256 colours, or with COLORTERM=truecolor 24-bit.
+frontends::Writer_Options Xterm_256_Options(bool truecolor = false);
+
+// A script of keys by their headless names ("Down", "Enter", "Alt-X") and
+// "text" for each character typed.
+std::vector<frontends::Pc_Key> Keys(const std::vector<std::string>& names);
+
+Recorded_Run Record_Run(const frontends::Writer_Options& options, const std::vector<frontends::Pc_Key>& keys);
+
+}  // namespace perf
