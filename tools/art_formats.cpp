@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "data/cp437.h"
-#include "utf8.h"
 
 namespace tools {
 
@@ -43,7 +42,7 @@ std::vector<std::string_view> Split_Lines(std::string_view text) {
 bool Parse_Characters(std::string_view line, std::size_t number, std::vector<uint8_t>& cells,
                       std::string& error) {
     for (std::size_t at = 0; at < line.size();) {
-        const auto u = Next_Code_Point(line, at);
+        const auto u = data::Next_Code_Point(line, at);
         if (!u) {
             error = Line_Error(number, "malformed UTF-8");
             return false;

@@ -173,33 +173,6 @@ int Make_Glyphs(const std::string& out_path, const std::string& standard_path,
 
 // ---- images ---------------------------------------------------------------
 
-// Decodes one UTF-8 sequence at text[at], advancing at; nullopt when malformed.
-std::optional<char32_t> Next_Code_Point(const std::string& text, std::size_t& at) {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    int extra = 0;
-    char32_t u = 0;
-    if (lead < 0x80) {
-        u = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        u = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        u = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        u = lead & 0x07u;
-    } else {
-        return std::nullopt;
-    }
-    ++at;
-    for (int k = 0; k < extra; ++k, ++at) {
-        if (at >= text.size() || (static_cast<uint8_t>(text[at]) & 0xC0) != 0x80) return std::nullopt;
-        u = (u << 6) | (static_cast<uint8_t>(text[at]) & 0x3Fu);
-    }
-    return u;
-}
-
 std::string Describe(char32_t u) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(u));
@@ -211,7 +184,7 @@ std::vector<uint8_t> Parse_Characters(const Source& source, std::size_t index) {
     std::vector<uint8_t> cells;
     std::size_t at = 0;
     while (at < line.size()) {
-        const auto u = Next_Code_Point(line, at);
+        const auto u = data::Next_Code_Point(line, at);
         if (!u) Fail(source.path, index + 1, "malformed UTF-8 at byte " + std::to_string(at + 1));
         const auto code = data::Cp437_From_Unicode(*u);
         if (*u < 0x20 || !code) {

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "data/cp437.h"
-#include "utf8.h"
 
 namespace tools {
 
@@ -107,7 +106,7 @@ bool Read_Psf2(std::string_view bytes, Psf2_Font& font, std::string& error) {
                     ++at;
                 continue;
             }
-            const std::optional<char32_t> u = Next_Code_Point(bytes, at);
+            const std::optional<char32_t> u = data::Next_Code_Point(bytes, at);
             if (!u) {
                 error = "the Unicode table is not UTF-8";
                 return false;

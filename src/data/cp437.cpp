@@ -103,4 +103,28 @@ std::string Cp437_To_Utf8(std::string_view cp437) {
     return out;
 }
 
+std::optional<char32_t> Next_Code_Point(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<uint8_t>(text[at++]);
+    int extra = 0;
+    char32_t u = lead;
+    char32_t least = 0;
+    if (lead < 0x80) return u;
+    if ((lead & 0xE0) == 0xC0) {
+        extra = 1, u = lead & 0x1Fu, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2, u = lead & 0x0Fu, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3, u = lead & 0x07u, least = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    for (int k = 0; k < extra; ++k, ++at) {
+        if (at >= text.size() || (static_cast<uint8_t>(text[at]) & 0xC0) != 0x80) return std::nullopt;
+        u = (u << 6) | (static_cast<uint8_t>(text[at]) & 0x3Fu);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return std::nullopt;
+    return u;
+}
+
 }  // namespace data

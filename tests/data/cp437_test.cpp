@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -88,5 +89,36 @@ TEST(Cp437_To_Utf8, Converts_Every_Byte_Including_Nul) {
               "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 \xC2\xA0"
               "A\xE2\x98\xBA");
 }
+
+struct Decode_Case {
+    const char* name;
+    std::string bytes;
+    std::optional<char32_t> want;
+    std::size_t at_after;
+};
+
+class Next_Code_Point_Cases : public ::testing::TestWithParam<Decode_Case> {};
+
+TEST_P(Next_Code_Point_Cases, Decodes_Or_Refuses) {
+    const Decode_Case& c = GetParam();
+    std::size_t at = 0;
+    EXPECT_EQ(data::Next_Code_Point(c.bytes, at), c.want) << c.name;
+    if (c.want) {
+        EXPECT_EQ(at, c.at_after) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, Next_Code_Point_Cases,
+    ::testing::Values(Decode_Case{"ascii", "A", U'A', 1}, Decode_Case{"two_bytes", "\xC3\xA9", U'\u00E9', 2},
+                      Decode_Case{"three_bytes", "\xE2\x96\x91", U'\u2591', 3},
+                      Decode_Case{"four_bytes", "\xF0\x9F\x98\x80", U'\U0001F600', 4},
+                      Decode_Case{"stray_continuation", "\x80", std::nullopt, 0},
+                      Decode_Case{"cut_short", "\xE2\x96", std::nullopt, 0},
+                      Decode_Case{"overlong_slash", "\xC0\xAF", std::nullopt, 0},
+                      Decode_Case{"surrogate", "\xED\xA0\x80", std::nullopt, 0},
+                      Decode_Case{"past_unicode", "\xF4\x90\x80\x80", std::nullopt, 0},
+                      Decode_Case{"lead_byte_f8", "\xF8\x88\x80\x80\x80", std::nullopt, 0}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

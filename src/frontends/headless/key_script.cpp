@@ -29,34 +29,6 @@ std::optional<Number> Parse_Number(std::string_view text) {
     return value;
 }
 
-// One code point of strict UTF-8 from the front of `bytes`.
-std::optional<char32_t> Next_Code_Point(std::string_view& bytes) {
-    const auto lead = static_cast<uint8_t>(bytes[0]);
-    int length = 0;
-    char32_t u = 0;
-    char32_t least = 0;
-    if (lead < 0x80) {
-        length = 1, u = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, u = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, u = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, u = lead & 0x07, least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (bytes.size() < static_cast<std::size_t>(length)) return std::nullopt;
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<uint8_t>(bytes[static_cast<std::size_t>(i)]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        u = u << 6 | (next & 0x3F);
-    }
-    if (u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return std::nullopt;
-    bytes.remove_prefix(static_cast<std::size_t>(length));
-    return u;
-}
-
 std::string Code_Point_Name(char32_t u) {
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(u));
@@ -88,8 +60,8 @@ Result Unquote(std::string_view script, std::size_t start, std::string& text, st
 
 Result Type_Text(std::string_view utf8, std::vector<Script_Item>& items) {
     if (utf8.empty()) return "empty text";
-    while (!utf8.empty()) {
-        const auto u = Next_Code_Point(utf8);
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto u = data::Next_Code_Point(utf8, at);
         if (!u) return "text that is not UTF-8";
         const auto code = data::Cp437_From_Unicode(*u);
         if (!code) return "no code page 437 character for " + Code_Point_Name(*u);
