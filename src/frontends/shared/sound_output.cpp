@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "frontends/shared/speaker_audio.h"
+#include "frontends/window/sdl_module.h"
 #include "platform/clock.h"
 #include "platform/speaker.h"
-
-#ifdef APPGEN_SDL_AUDIO
-#include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace frontends {
 
@@ -32,90 +29,70 @@ struct Sound_State {
     Wav_File wav;
     bool writing = false;
     std::vector<int16_t> chunk;
-#ifdef APPGEN_SDL_AUDIO
-    SDL_AudioDeviceID device = 0;
-#endif
+    const Sdl_Module* sdl = nullptr;
+    uint32_t device = 0;
 };
 
 Sound_State Sound;
 
-#ifdef APPGEN_SDL_AUDIO
-
-// Runs `call` with standard error going nowhere: the sound libraries under
-// SDL report a missing device there, over the terminal's screen.
-template <typename F>
-void Quietly(F call) {
-    const int saved = dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    call();
-    if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
-    if (null >= 0) close(null);
-    if (saved >= 0) close(saved);
+// Loading SDL maps some fifty libraries: only worth it where a sound server
+// or a sound card is there to play, or a driver is named for SDL to use.
+bool Audio_Device_Likely() {
+    namespace fs = std::filesystem;
+    std::error_code failed;
+    for (const char* name : {"PULSE_SERVER", "SDL_AUDIODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
+        if (fs::exists(fs::path(runtime) / "pulse" / "native", failed)) return true;
+    }
+    for (fs::directory_iterator entry("/dev/snd", failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        const std::string name = entry->path().filename().string();
+        if (name.starts_with("pcmC") && name.ends_with("p")) return true;
+    }
+    return false;
 }
 
 void Open_Device() {
-    // Signals stay the front end's: SDL would turn them into quit events.
-    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "appgen");
-    bool ready = false;
-    Quietly([&] { ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
-    if (!ready) return;
-    SDL_AudioSpec want{};
-    want.freq = Audio_Rate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    SDL_AudioSpec have{};
-    Quietly([&] { Sound.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); });
-    if (Sound.device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    SDL_PauseAudioDevice(Sound.device, 0);
-}
-
-uint64_t Queued_Samples() {
-    return SDL_GetQueuedAudioSize(Sound.device) / sizeof(int16_t);
-}
-
-void Play(const std::vector<int16_t>& samples) {
-    if (Sound.device == 0 || samples.empty()) return;
-    const bool idle = Queued_Samples() == 0;
-    if (idle && std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; })) return;
-    if (Queued_Samples() > Most_Queued_Samples) SDL_ClearQueuedAudio(Sound.device);
-    if (idle) {
-        const std::vector<int16_t> lead(Lead_Samples, 0);
-        SDL_QueueAudio(Sound.device, lead.data(), static_cast<Uint32>(lead.size() * sizeof(int16_t)));
-    }
-    SDL_QueueAudio(Sound.device, samples.data(), static_cast<Uint32>(samples.size() * sizeof(int16_t)));
-}
-
-void Close_Device() {
-    if (Sound.device == 0) return;
-    const auto until = std::chrono::steady_clock::now() + Drain_Limit;
-    while (Queued_Samples() > 0 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    SDL_CloseAudioDevice(Sound.device);
-    Sound.device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (!Audio_Device_Likely()) return;
+    std::string error;
+    Sound.sdl = Load_Sdl_Module(error);
+    // No module or no SDL2: the sound goes to the WAV file alone, as without a device.
+    if (Sound.sdl != nullptr) Sound.device = Sound.sdl->audio_open(Audio_Rate);
 }
 
 bool Device_Open() {
     return Sound.device != 0;
 }
 
-#else
-
-void Open_Device() {}
-void Play(const std::vector<int16_t>&) {}
-void Close_Device() {}
-bool Device_Open() {
-    return false;
+uint64_t Queued_Samples() {
+    return Sound.sdl->audio_queued(Sound.device);
 }
 
-#endif
+void Queue(const std::vector<int16_t>& samples) {
+    Sound.sdl->audio_queue(Sound.device, samples.data(), static_cast<uint32_t>(samples.size()));
+}
+
+void Play(const std::vector<int16_t>& samples) {
+    if (!Device_Open() || samples.empty()) return;
+    const bool idle = Queued_Samples() == 0;
+    if (idle && std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; })) return;
+    if (Queued_Samples() > Most_Queued_Samples) Sound.sdl->audio_clear(Sound.device);
+    if (idle) Queue(std::vector<int16_t>(Lead_Samples, 0));
+    Queue(samples);
+}
+
+void Close_Device() {
+    if (!Device_Open()) return;
+    const auto until = std::chrono::steady_clock::now() + Drain_Limit;
+    while (Queued_Samples() > 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Sound.sdl->audio_close(Sound.device);
+    Sound.device = 0;
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Where the speaker's sound goes while a front end runs: the --audio-out WAV
-// file, and in the real-time front ends an audio device (through SDL, when
-// the build has it and a device opens). One sound output per run.
+// file, and in the real-time front ends an audio device (through the SDL
+// module, when it is built, a device is plausibly there and it opens). One
+// sound output per run.
 #pragma once
 
 #include <cstdint>

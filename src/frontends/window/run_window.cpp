@@ -17,6 +17,7 @@
 #include "frontends/shared/vga_renderer.h"
 #include "frontends/window/frame_observer.h"
 #include "frontends/window/sdl_keys.h"
+#include "frontends/window/sdl_window.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
 #include "platform/host.h"
@@ -396,11 +397,7 @@ void Set_Frame_Observer(Frame_Observer observer) {
     Observer = observer;
 }
 
-bool Window_Built() {
-    return true;
-}
-
-int Run_Window(const Options& options, Program program) {
+int Run_Sdl_Window(const Options& options, Program program) {
     std::string error;
     if (!Open_Window(error)) {
         std::fprintf(stderr, "appgen: %s\n", error.c_str());

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "data/cp437.h"
 
@@ -99,33 +100,6 @@ std::optional<Pc_Key> Held_Key(SDL_Scancode scancode, SDL_Keycode keycode, uint8
     return std::nullopt;
 }
 
-// Decodes one UTF-8 sequence at text[at]; nothing for a malformed one.
-std::optional<char32_t> Next_Code_Point(const char* text, std::size_t& at) {
-    const auto lead = static_cast<uint8_t>(text[at++]);
-    int extra = 0;
-    char32_t u = lead;
-    if (lead >= 0xF8) return std::nullopt;
-    if (lead >= 0xF0) {
-        extra = 3;
-        u = lead & 0x07u;
-    } else if (lead >= 0xE0) {
-        extra = 2;
-        u = lead & 0x0Fu;
-    } else if (lead >= 0xC0) {
-        extra = 1;
-        u = lead & 0x1Fu;
-    } else if (lead >= 0x80) {
-        return std::nullopt;
-    }
-    for (int k = 0; k < extra; ++k) {
-        const auto next = static_cast<uint8_t>(text[at]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        u = (u << 6) | (next & 0x3Fu);
-        ++at;
-    }
-    return u;
-}
-
 }  // namespace
 
 void Key_Pressed(Key_Translator& keys, SDL_Scancode scancode, SDL_Keycode keycode, uint16_t sdl_modifiers,
@@ -176,8 +150,9 @@ void Text_Typed(Key_Translator& keys, const char* utf8, std::vector<Window_Key>&
         keys.drop_text = false;
         return;
     }
-    for (std::size_t at = 0; utf8[at] != '\0';) {
-        const std::optional<char32_t> u = Next_Code_Point(utf8, at);
+    const std::string_view text = utf8;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::optional<char32_t> u = data::Next_Code_Point(text, at);
         if (!u || *u < 0x20) continue;
         if (const auto code = data::Cp437_From_Unicode(*u))
             out.push_back({Window_Key::Kind::Key, Typed(*code)});

@@ -18,6 +18,7 @@
 #include "frontends/shared/snapshot.h"
 #include "frontends/shared/vga_renderer.h"
 #include "frontends/window/frame_observer.h"
+#include "frontends/window/sdl_window.h"
 #include "platform/mouse_driver.h"
 #include "platform/video_memory.h"
 #include "shell/program.h"
@@ -156,7 +157,7 @@ protected:
     int Run(frontends::Frame_Observer observer) {
         frontends::Set_Frame_Observer(observer);
         Watchdog watchdog;
-        const int code = frontends::Run_Window(frontends::Options{}, shell::Program_Entry);
+        const int code = frontends::Run_Sdl_Window(frontends::Options{}, shell::Program_Entry);
         EXPECT_FALSE(watchdog.fired) << "the run hung at stage " << Seen.stage;
         return code;
     }
