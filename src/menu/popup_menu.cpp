@@ -117,11 +117,17 @@ void Fit_Width(Menu_Layout& layout) {
         width = std::max(width, static_cast<int>(menu.Entries[static_cast<std::size_t>(i)].size()));
     }
     if (menu.Frame > 9) menu.Frame = 0;
+    // A margin too wide for the screen is narrowed until a column of room is
+    // left; otherwise the entries would stand past column 80 and wrap.
+    const int widest_margin = (78 - Frame_Width(menu.Frame)) / 2;
+    if (menu.Margin > widest_margin) menu.Margin = To_Byte(widest_margin);
     const int room = 79 - 2 * menu.Margin - Frame_Width(menu.Frame);
 
     int columns = menu.Columns;
     if (columns * (width + 1) > room) {
-        if (columns * (width - 2) <= room) {
+        // Shortening only helps while every column keeps a cell; more
+        // columns than the room has cells are dropped instead.
+        if (columns * (width - 2) <= room && columns <= room) {
             width = room / columns - 1;
         } else {
             while (columns > 0 && columns * (width + 1) > room)
@@ -132,8 +138,6 @@ void Fit_Width(Menu_Layout& layout) {
             }
         }
     }
-    // A margin too wide for the screen leaves no room at all.
-    width = std::max(width, 0);
     menu.Columns = To_Byte(columns);
     layout.Entry_Width = To_Byte(width);
 
@@ -158,7 +162,10 @@ void Place_Across(Menu_Layout& layout) {
         layout.Right = static_cast<int16_t>(left + span);
     } else {
         layout.Right = Screen_Columns;
-        left = std::max(Screen_Columns + 1 - span, 1);
+        // A menu of empty entries without margin or frame spans one column;
+        // it keeps two, the marker's and the text's, so that its window is
+        // never one column wide (such a box's edges spill onto the next row).
+        left = std::clamp(Screen_Columns + 1 - span, 1, Screen_Columns - 1);
     }
     menu.Left = To_Byte(left);
 }
@@ -264,17 +271,29 @@ void Draw_Frame(const Menu_Layout& layout) {
     }
 }
 
+// The width is worked out from the entries alone, so a heading wider than
+// the menu is cut to it (inside a box's sides): the menu's window then
+// covers everything the menu draws.
+std::string_view Fitted_Heading(const Menu_Layout& layout, const std::string& heading) {
+    const Menu_Record& menu = layout.Menu;
+    const bool box = menu.Frame != 0 && menu.Frame != 5;
+    const int width = layout.Right - menu.Left + 1 - (box ? 2 : 0);
+    return std::string_view(heading).substr(0, static_cast<std::size_t>(std::max(width, 0)));
+}
+
 void Draw_Headings(const Menu_Layout& layout) {
     const Menu_Record& menu = layout.Menu;
     const uint8_t right = To_Byte(layout.Right);
     const int base = menu.Top + (menu.Frame != 0 ? 1 : 0);
     if (!menu.Title.empty()) {
-        screen::Put_Centred(menu.Left, right, To_Byte(base), menu.Bar_Fg, menu.Text_Bg, menu.Title);
+        screen::Put_Centred(menu.Left, right, To_Byte(base), menu.Bar_Fg, menu.Text_Bg,
+                            Fitted_Heading(layout, menu.Title));
     }
     if (!menu.Subtitle.empty()) {
         // Under the title, or in its place when there is none.
         const int row = base + (menu.Title.empty() ? 0 : 1);
-        screen::Put_Centred(menu.Left, right, To_Byte(row), menu.Bar_Fg, menu.Text_Bg, menu.Subtitle);
+        screen::Put_Centred(menu.Left, right, To_Byte(row), menu.Bar_Fg, menu.Text_Bg,
+                            Fitted_Heading(layout, menu.Subtitle));
     }
 }
 

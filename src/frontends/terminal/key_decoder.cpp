@@ -390,9 +390,14 @@ Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out
 }
 
 Step Ss3(std::string_view s) {
+    // An old xterm's modifier, ESC O 5 P, has a digit or two; a longer run is
+    // no key, and is settled at the same byte however the reads fall, so an
+    // endless run of digits is never held.
+    constexpr std::size_t Longest_Modifier = 3;
     std::size_t j = 2;
-    while (j < s.size() && Is_Digit(s[j]))
-        ++j;  // an old xterm's modifier: ESC O 5 P
+    while (j < s.size() && Is_Digit(s[j]) && j < 2 + Longest_Modifier + 1)
+        ++j;
+    if (j > 2 + Longest_Modifier) return Used(2, Direct(Alt_Key('O')));
     if (j == s.size()) return More();
     const char final = s[j];
     if (final < 0x40 || final > 0x7E) return Used(2, Direct(Alt_Key('O')));

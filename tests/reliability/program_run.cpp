@@ -1,0 +1,72 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace reliability {
+
+namespace fs = std::filesystem;
+
+int Run_In(const fs::path& dir, const std::string& command, const std::vector<std::string>& args,
+           int time_limit_s) {
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> words = {command};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string dir_name = dir.string();
+
+    const pid_t child = fork();
+    if (child < 0) return Timed_Out;
+    if (child == 0) {
+        if (chdir(dir_name.c_str()) != 0) _exit(126);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_s);
+    int wstatus = 0;
+    while (waitpid(child, &wstatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &wstatus, 0);
+            return Timed_Out;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+int Run_Appgen_In(const fs::path& dir, const std::vector<std::string>& args, int time_limit_s) {
+    return Run_In(dir, APPGEN_BINARY, args, time_limit_s);
+}
+
+Temp_Dir::Temp_Dir(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+}
+
+Temp_Dir::~Temp_Dir() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+}
+
+std::string Read_All(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace reliability
