@@ -3,6 +3,8 @@
 // application, and a run whose directory is made ready before the start.
 #pragma once
 
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -79,21 +81,7 @@ std::set<std::string> Written_Files(const e2e::Run& run);
 using Prepare = std::function<void(const fs::path& dir, const fs::path& outside)>;
 e2e::Run Run_Prepared(const std::string& keys, const Prepare& prepare);
 
-// Cases show as their names in test reports rather than as bytes.
-template <typename Case>
-requires requires(const Case& c) {
-    std::string_view(c.name);
-}
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
-
-// Names a parameterised case after its record's `name`.
-struct Case_Name {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
+using test_support::Case_Name;
+using test_support::PrintTo;
 
 }  // namespace e2e_runs

@@ -4,6 +4,8 @@
 // stood at that moment.
 #pragma once
 
+#include "support/case_names.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,22 +52,8 @@ struct Form_Case {
 // The five forms, in menu order.
 const std::vector<Form_Case>& All_Forms();
 
-// Cases show as their names in test reports rather than as bytes.
-template <typename Case>
-requires requires(const Case& c) {
-    std::string_view(c.name);
-}
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
-
-// Names a parameterised case after its record's `name`.
-struct Case_Name {
-    template <typename Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
+using test_support::Case_Name;
+using test_support::PrintTo;
 
 class Form_Test : public ::testing::Test {
 protected:
