@@ -64,9 +64,17 @@ Temp_Dir::~Temp_Dir() {
     if (!path.empty()) fs::remove_all(path, ignored);
 }
 
+// Through read() rather than a stream buffer: a /proc file of a process that
+// ends meanwhile fails its read with ESRCH, which a stream buffer throws.
 std::string Read_All(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    return text;
 }
 
 }  // namespace reliability
