@@ -175,15 +175,21 @@ Run Run_Appgen(const std::vector<std::string>& args, const Run_Options& options)
     const fs::path base = temp->path;
     run.dir = base / "run";
     fs::create_directory(run.dir);
-    Write_All(base / "stdin", options.stdin_text);
+    // Without text to feed, standard input is /dev/null and the run leaves
+    // nothing beside its directory but what it wrote.
+    if (!options.stdin_text.empty()) Write_All(base / "stdin", options.stdin_text);
     for (const auto& [name, content] : options.files)
         Write_All(run.dir / name, content);
+    if (options.prepare) {
+        fs::create_directory(base / "outside");
+        options.prepare(run.dir, base / "outside");
+    }
 
     run.snap_dir = run.dir / Option_Value(args, "--snap-dir").value_or(".");
     if (const auto trace = Option_Value(args, "--trace")) run.trace = run.dir / *trace;
 
     Child_Plan plan{.dir = run.dir.string(),
-                    .in = (base / "stdin").string(),
+                    .in = options.stdin_text.empty() ? std::string("/dev/null") : (base / "stdin").string(),
                     .out = (base / "stdout").string(),
                     .err = (base / "stderr").string(),
                     .binary = APPGEN_BINARY,

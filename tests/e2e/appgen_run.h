@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -48,6 +49,10 @@ struct Run_Options {
     int time_limit_s = 60;
     // Files put in the working directory before the run: name, content.
     std::vector<std::pair<std::string, std::string>> files;
+    // Called before the start with the working directory and, beside it, an
+    // empty directory "outside" (made only for this) for what the program
+    // must never touch: links, directories, files planted there.
+    std::function<void(const std::filesystem::path& dir, const std::filesystem::path& outside)> prepare;
 };
 
 // Runs APPGEN_BINARY with exactly these arguments.

@@ -1,34 +1,14 @@
 #include "e2e/scripted_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "data/images.h"
 
 namespace e2e_runs {
 
 namespace {
-
-constexpr int Time_Limit_S = 60;
-
-std::string Read_All(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string Cell_Text(const Page_Bytes& page, std::size_t at) {
     char text[8];
@@ -44,26 +24,6 @@ std::string Row_Bytes(const Json& snap, int row, int which) {
         bytes += static_cast<char>(page[static_cast<std::size_t>(((row - 1) * 80 + col - 1) * 2 + which)]);
     }
     return bytes;
-}
-
-int Wait_For(pid_t child, bool& timed_out) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Time_Limit_S);
-    int wstatus = 0;
-    while (true) {
-        const pid_t done = waitpid(child, &wstatus, WNOHANG);
-        if (done == child) break;
-        if (done < 0 && errno != EINTR) return -1;
-        if (std::chrono::steady_clock::now() > deadline) {
-            timed_out = true;
-            kill(child, SIGKILL);
-            waitpid(child, &wstatus, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
-    if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
-    return -1;
 }
 
 }  // namespace
@@ -165,55 +125,9 @@ std::set<std::string> Written_Files(const e2e::Run& run) {
 }
 
 e2e::Run Run_Prepared(const std::string& keys, const Prepare& prepare) {
-    e2e::Run run;
-    std::string pattern = (fs::temp_directory_path() / "appgen-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "cannot make a temporary directory: " << std::strerror(errno);
-        return run;
-    }
-    const fs::path base = pattern;
-    run.cleanup = std::shared_ptr<fs::path>(new fs::path(base), [](fs::path* path) {
-        std::error_code ignored;
-        if (std::getenv("APPGEN_KEEP_RUNS") == nullptr) fs::remove_all(*path, ignored);
-        delete path;
-    });
-    run.dir = base / "run";
-    run.snap_dir = run.dir;
-    run.trace = run.dir / "trace.jsonl";
-    fs::create_directory(run.dir);
-    fs::create_directory(base / "outside");
-    prepare(run.dir, base / "outside");
-
-    // Everything the child uses is made before the fork.
-    const std::string dir = run.dir.string();
-    const std::string out = (base / "stdout").string();
-    const std::string err = (base / "stderr").string();
-    std::vector<std::string> args = {APPGEN_BINARY, "--headless", "--keys", keys, "--trace", "trace.jsonl"};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child < 0) {
-        ADD_FAILURE() << "cannot fork: " << std::strerror(errno);
-        return run;
-    }
-    if (child == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (chdir(dir.c_str()) != 0 || in < 0 || out_fd < 0 || err_fd < 0) _exit(126);
-        dup2(in, 0);
-        dup2(out_fd, 1);
-        dup2(err_fd, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    run.status = Wait_For(child, run.timed_out);
-    run.out = Read_All(base / "stdout");
-    run.err = Read_All(base / "stderr");
-    return run;
+    e2e::Run_Options options;
+    options.prepare = prepare;
+    return e2e::Run_Script(keys, {}, options);
 }
 
 }  // namespace e2e_runs
