@@ -368,14 +368,9 @@ fuzz::Event Keyboard_Event(uint8_t kind, uint8_t value) {
             event.scan = value == Alt_X_Scan ? value + 1 : value;
             break;
         case 6:
-            event.kind = fuzz::Event::Kind::Mouse;
-            event.dx = (value & 0x0F) * 4 - 30;
-            event.dy = (value >> 4) * 4 - 30;
-            break;
+            return fuzz::Mouse_Event(value);
         default:
-            event.kind = fuzz::Event::Kind::Click;
-            event.button = value % 3;
-            break;
+            return fuzz::Click_Event(value);
     }
     return event;
 }

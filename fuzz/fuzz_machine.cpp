@@ -169,4 +169,19 @@ void Fail(const std::string& what) {
     std::abort();
 }
 
+Event Mouse_Event(uint8_t value) {
+    Event event;
+    event.kind = Event::Kind::Mouse;
+    event.dx = (value & 0x0F) * 4 - 30;
+    event.dy = (value >> 4) * 4 - 30;
+    return event;
+}
+
+Event Click_Event(uint8_t value) {
+    Event event;
+    event.kind = Event::Kind::Click;
+    event.button = value % 3;
+    return event;
+}
+
 }  // namespace fuzz

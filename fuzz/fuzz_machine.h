@@ -33,6 +33,11 @@ struct Event {
     int button = 0;                   // Click: 0 left, 1 right, 2 both
 };
 
+// The pointer events both key-driven targets draw from one byte: a move of
+// up to about four cells each way, a click of left, right or both.
+Event Mouse_Event(uint8_t value);
+Event Click_Event(uint8_t value);
+
 // Power_On(config), the host attached, the screen, keyboard and window
 // modules initialised, no events queued, no check set.
 void Boot(const platform::Machine_Config& config = {});

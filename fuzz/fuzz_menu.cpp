@@ -155,14 +155,9 @@ fuzz::Event Key_Event(uint8_t kind, uint8_t value) {
             event.scan = value;
             break;
         case 4:
-            event.kind = fuzz::Event::Kind::Mouse;
-            event.dx = (value & 0x0F) * 4 - 30;
-            event.dy = (value >> 4) * 4 - 30;
-            break;
+            return fuzz::Mouse_Event(value);
         default:
-            event.kind = fuzz::Event::Kind::Click;
-            event.button = value % 3;
-            break;
+            return fuzz::Click_Event(value);
     }
     return event;
 }
