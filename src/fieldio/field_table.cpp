@@ -19,7 +19,7 @@ namespace {
 
 bool Tables_Created = false;
 uint8_t Table_Count = 0;
-std::array<Field_Table, MaxFieldTables + 1> Tables;   // 1-10
+std::array<Field_Table, MaxFieldTables + 1> Tables;  // 1-10
 
 void Release_Fields(Field_Table& table) {
     for (Input_Field& field : table.fields) {
@@ -40,8 +40,8 @@ std::string Error_Text(uint8_t code, long value) {
             return "Error 1: Invalid value of " + v + " in Create_Fields with a MaxInputFields of " +
                    std::to_string(MaxInputFields);
         case 2:
-            return "Error 2 : Insufficient Memory on Heap. Available " + std::to_string(platform::Max_Avail()) +
-                   ". Required " + v;
+            return "Error 2 : Insufficient Memory on Heap. Available " +
+                   std::to_string(platform::Max_Avail()) + ". Required " + v;
         case 3:
             return "Error 3 : Field operation not allowed before before Create_Fields";
         case 4:
@@ -75,11 +75,14 @@ void Field_Engine_Init() {
     Active_Table = 1;
     Tables_Created = false;
     Table_Count = 0;
-    for (Field_Table& table : Tables) table = Field_Table{};
+    for (Field_Table& table : Tables)
+        table = Field_Table{};
     Field_Exit_Key = 0;
 }
 
-bool Tables_Exist() { return Tables_Created && Active_Table >= 1 && Active_Table <= Table_Count; }
+bool Tables_Exist() {
+    return Tables_Created && Active_Table >= 1 && Active_Table <= Table_Count;
+}
 
 Field_Table& Table() {
     if (!Tables_Exist()) Field_Error(14);
@@ -119,7 +122,8 @@ void Create_Fields(uint8_t count) {
     Release_Fields(table);
     table.fields_created = false;
     table.field_count = 0;
-    for (uint8_t n = 1; n <= count; ++n) table.fields[n].record = Take_Record(Input_Field_Bytes);
+    for (uint8_t n = 1; n <= count; ++n)
+        table.fields[n].record = Take_Record(Input_Field_Bytes);
     table.field_count = count;
     table.fields_created = true;
 }
@@ -134,9 +138,13 @@ void Set_Field_Colours(uint8_t af, uint8_t ab, uint8_t inf, uint8_t inb, uint8_t
     table.message_bg = mb;
 }
 
-void Set_Field_Key_Hook(Field_Key_Hook_Proc proc) { Table().Field_Key_Hook = proc ? proc : No_Field_Key_Hook; }
+void Set_Field_Key_Hook(Field_Key_Hook_Proc proc) {
+    Table().Field_Key_Hook = proc ? proc : No_Field_Key_Hook;
+}
 
-void Allow_Esc_Exit(bool allow) { Table().esc_allowed = allow; }
+void Allow_Esc_Exit(bool allow) {
+    Table().esc_allowed = allow;
+}
 
 void Check_Field_Id(uint8_t n) {
     if (!Tables_Exist()) Field_Error(14);
@@ -145,7 +153,8 @@ void Check_Field_Id(uint8_t n) {
     if (n == 0 || n > table.field_count) Field_Error(4, n);
 }
 
-void Add_Field(uint8_t n, uint8_t up, uint8_t down, uint8_t left, uint8_t right, uint8_t column, uint8_t row) {
+void Add_Field(uint8_t n, uint8_t up, uint8_t down, uint8_t left, uint8_t right, uint8_t column,
+               uint8_t row) {
     Check_Field_Id(n);
     if (column < 1 || column > 80 || row < 1 || row > screen::Screen_Rows) Field_Error(6, n);
     Field_Table& table = Table();
@@ -185,7 +194,8 @@ void Add_Text_Field(uint8_t n, std::string& variable, std::string_view picture) 
 void Field_Error(uint8_t code, long value) {
     screen::Put_Text(1, 12, 0, 7, Error_Text(code, value));
     // The key only ends the wait; it stays in the buffer.
-    while (!platform::Key_Pressed()) platform::Wait_For_Input();
+    while (!platform::Key_Pressed())
+        platform::Wait_For_Input();
     platform::Halt(10);
 }
 

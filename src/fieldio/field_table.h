@@ -44,7 +44,7 @@ struct Input_Field {
     uint8_t up = 0, down = 0, left = 0, right = 0;
     uint8_t column = 0, row = 0;
     std::string message;
-    uint8_t message_column = 81;   // 0 = centred, 81 = no message
+    uint8_t message_column = 81;  // 0 = centred, 81 = no message
     uint8_t message_row = 0;
     uint8_t cursor_column = 0;
     uint8_t cursor_index = 1;
@@ -52,13 +52,13 @@ struct Input_Field {
     std::string edit_buffer;
     std::string picture;
     Rule_Values rules;
-    uint8_t kind = 0;              // 0 none, 1 text
+    uint8_t kind = 0;  // 0 none, 1 text
     std::string* variable = nullptr;
-    platform::Heap_Ptr record = platform::Nil;   // the heap block it occupies
+    platform::Heap_Ptr record = platform::Nil;  // the heap block it occupies
 };
 
 struct Field_Table {
-    std::array<Input_Field, MaxInputFields + 1> fields;   // 1-40
+    std::array<Input_Field, MaxInputFields + 1> fields;  // 1-40
     uint8_t active_fg = 15, active_bg = 1;
     uint8_t inactive_fg = 1, inactive_bg = 7;
     uint8_t message_fg = 14, message_bg = 4;

@@ -23,7 +23,9 @@ std::array<uint8_t, 2 * Text_Length> Message_Save{};
 bool Message_Shown = false;
 uint8_t Message_X1 = 0, Message_X2 = 0, Message_Y = 0;
 
-bool Has_Message(uint8_t n) { return Field(n).message_column <= 80; }
+bool Has_Message(uint8_t n) {
+    return Field(n).message_column <= 80;
+}
 
 // Enters `next` and lets the enter hook redirect, until it stays put.
 void Enter_Field(uint8_t next) {
@@ -57,10 +59,16 @@ void Escape() {
 void Dispatch_Typed(uint8_t key) {
     const Input_Field& current = Field(Table().current_field);
     switch (key) {
-        case 27: Escape(); break;
-        case 8: Delete_Before_Cursor(); break;
+        case 27:
+            Escape();
+            break;
+        case 8:
+            Delete_Before_Cursor();
+            break;
         case 9:
-        case 13: Move_To_Field(current.right); break;
+        case 13:
+            Move_To_Field(current.right);
+            break;
         default:
             if (key >= 32) Type_Char(key);
             break;
@@ -71,29 +79,55 @@ void Dispatch_Extended(uint8_t key) {
     Field_Table& table = Table();
     const Input_Field& current = Field(table.current_field);
     switch (key) {
-        case 132: Escape(); break;
+        case 132:
+            Escape();
+            break;
         case 133:
         case 131:
-        case 244: Move_To_Field(current.right); break;
+        case 244:
+            Move_To_Field(current.right);
+            break;
         case 130:
         case 243:
-        case 143: Move_To_Field(current.left); break;
+        case 143:
+            Move_To_Field(current.left);
+            break;
         case 128:
-        case 200: Move_To_Field(current.up); break;
+        case 200:
+            Move_To_Field(current.up);
+            break;
         case 129:
-        case 208: Move_To_Field(current.down); break;
-        case 211: Delete_At_Cursor(); break;
-        case 203: Cursor_Left(); break;
-        case 205: Cursor_Right(); break;
-        case 199: Cursor_Home(); break;
-        case 207: Cursor_To_End(table.current_field); break;
-        case 160: Clear_Field(table.current_field); break;
-        case 146: Erase_All_Fields(); break;
+        case 208:
+            Move_To_Field(current.down);
+            break;
+        case 211:
+            Delete_At_Cursor();
+            break;
+        case 203:
+            Cursor_Left();
+            break;
+        case 205:
+            Cursor_Right();
+            break;
+        case 199:
+            Cursor_Home();
+            break;
+        case 207:
+            Cursor_To_End(table.current_field);
+            break;
+        case 160:
+            Clear_Field(table.current_field);
+            break;
+        case 146:
+            Erase_All_Fields();
+            break;
         case 210:
             table.insert_mode = !table.insert_mode;
             table.Insert_Mode_Hook(table.insert_mode);
             break;
-        default: Field_Beep(); break;
+        default:
+            Field_Beep();
+            break;
     }
 }
 
@@ -111,7 +145,8 @@ void Edit_Fields(uint8_t first) {
     if (Loop_Ended) return;
     Show_Current_Field();
     table.Insert_Mode_Hook(table.insert_mode);
-    while (!Loop_Ended) Field_Key_Step();
+    while (!Loop_Ended)
+        Field_Key_Step();
     if (Has_Message(table.current_field)) Hide_Field_Message(table.current_field);
 }
 
@@ -189,12 +224,15 @@ void Apply_Hook_Action(uint8_t action) {
             Draw_Field_Inactive(current);
             break;
         }
-        case 2: Display_All_Fields(); break;
+        case 2:
+            Display_All_Fields();
+            break;
         case 99:
             Display_All_Fields();
             Loop_Ended = true;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -211,7 +249,8 @@ void Erase_All_Fields() {
     uint8_t key = 0;
     screen::Show_Message(1, table.Prompt_Row, table.message_fg, table.message_bg, question, key);
     if (key != 'Y' && key != 'y') return;
-    for (uint8_t n = 1; n <= table.field_count; ++n) Clear_Field(n);
+    for (uint8_t n = 1; n <= table.field_count; ++n)
+        Clear_Field(n);
     Display_All_Fields();
     // The prompt line follows the cursor to field 1 rather than keeping the
     // prompt of the field that was left.
@@ -255,6 +294,8 @@ void Store_Field_Value(uint8_t n) {
     if (field.kind == 1 && field.variable) *field.variable = field.edit_buffer.substr(0, Text_Length);
 }
 
-bool Check_Field_Value(uint8_t) { return true; }
+bool Check_Field_Value(uint8_t) {
+    return true;
+}
 
 }  // namespace fieldio

@@ -15,9 +15,13 @@ constexpr uint8_t Default_Pad_Char = 250;
 // The national letters the "@" position takes: ü ä Ä ö Ö Ü ß.
 constexpr std::array<uint8_t, 7> National_Letters = {129, 132, 142, 148, 153, 154, 225};
 
-bool Is_Letter(uint8_t ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+bool Is_Letter(uint8_t ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
 
-uint8_t Upper(uint8_t ch) { return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch; }
+uint8_t Upper(uint8_t ch) {
+    return ch >= 'a' && ch <= 'z' ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
+}
 
 bool Accepts(uint8_t picture_char, uint8_t ch) {
     switch (picture_char) {
@@ -47,7 +51,7 @@ std::size_t Input_Position(std::string_view picture, std::size_t j) {
 // input position whatever literals lie between.
 void Place_Cursor_Column(Input_Field& field) {
     std::size_t pos = Input_Position(field.picture, field.cursor_index);
-    if (pos == 0) pos = 1;   // a picture without input positions
+    if (pos == 0) pos = 1;  // a picture without input positions
     field.cursor_column = static_cast<uint8_t>(field.column - 1 + pos);
 }
 
@@ -57,7 +61,9 @@ std::size_t Insert_At(const Input_Field& field) {
     return std::min<std::size_t>(field.cursor_index - 1u, field.edit_buffer.size());
 }
 
-Input_Field& Current() { return Field(Table().current_field); }
+Input_Field& Current() {
+    return Field(Table().current_field);
+}
 
 void Draw_Field(uint8_t n, uint8_t fg, uint8_t bg) {
     const Input_Field& field = Field(n);
@@ -87,9 +93,13 @@ std::string Merge_Picture(std::string_view text, std::string_view picture) {
     return line;
 }
 
-void Draw_Field_Active(uint8_t n) { Draw_Field(n, Table().active_fg, Table().active_bg); }
+void Draw_Field_Active(uint8_t n) {
+    Draw_Field(n, Table().active_fg, Table().active_bg);
+}
 
-void Draw_Field_Inactive(uint8_t n) { Draw_Field(n, Table().inactive_fg, Table().inactive_bg); }
+void Draw_Field_Inactive(uint8_t n) {
+    Draw_Field(n, Table().inactive_fg, Table().inactive_bg);
+}
 
 void Cursor_To_End(uint8_t n) {
     Input_Field& field = Field(n);
@@ -137,7 +147,8 @@ void Delete_Before_Cursor() {
 void Type_Char(uint8_t ch) {
     const Input_Field& field = Current();
     const std::size_t pos = static_cast<std::size_t>(field.cursor_column - field.column + 1);
-    const uint8_t p = pos >= 1 && pos <= field.picture.size() ? static_cast<uint8_t>(field.picture[pos - 1]) : 0;
+    const uint8_t p =
+        pos >= 1 && pos <= field.picture.size() ? static_cast<uint8_t>(field.picture[pos - 1]) : 0;
     if (p == '!') ch = Upper(ch);
     if (!Accepts(p, ch)) {
         Field_Beep();

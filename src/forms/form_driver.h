@@ -14,11 +14,11 @@ struct Field_Row {
 };
 
 struct Form_Definition {
-    uint8_t image;                  // 1-5
+    uint8_t image;  // 1-5
     uint8_t field_count;
-    const Field_Row* fields;        // field_count rows, fields 1 to N
-    std::string_view suffix;        // "-cod.zor", ...
-    uint8_t prefix_length;          // 4, or 5 for the headquarters board
+    const Field_Row* fields;  // field_count rows, fields 1 to N
+    std::string_view suffix;  // "-cod.zor", ...
+    uint8_t prefix_length;    // 4, or 5 for the headquarters board
 };
 
 // Builds the form screen, runs the input loop and saves on F10.

@@ -19,7 +19,7 @@ struct Options {
     std::optional<std::string> trace_file;  // --trace FILE
     bool png = false;                       // --png: snap-N.png and final.png beside the JSON
     // any front end
-    std::optional<std::string> audio_out;   // --audio-out FILE.wav
+    std::optional<std::string> audio_out;  // --audio-out FILE.wav
 };
 
 using Program = void (*)();
@@ -28,7 +28,7 @@ using Program = void (*)();
 // `program` on it and returns the exit status.
 int Run_Headless(const Options& options, Program program);
 int Run_Terminal(const Options& options, Program program);
-int Run_Window(const Options& options, Program program);   // 2 with a message when not built
+int Run_Window(const Options& options, Program program);  // 2 with a message when not built
 bool Window_Built();
 
 }  // namespace frontends

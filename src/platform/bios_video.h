@@ -12,9 +12,15 @@ struct Registers {
     uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
 };
 
-inline uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
-inline uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
-inline uint16_t Word(uint8_t high, uint8_t low) { return static_cast<uint16_t>(high << 8 | low); }
+inline uint8_t High(uint16_t word) {
+    return static_cast<uint8_t>(word >> 8);
+}
+inline uint8_t Low(uint16_t word) {
+    return static_cast<uint8_t>(word & 0xFF);
+}
+inline uint16_t Word(uint8_t high, uint8_t low) {
+    return static_cast<uint16_t>(high << 8 | low);
+}
 
 // Power-on: the adapter's text mode (3, or 7 on an MDA), page 0, every
 // page's cursor at 1, 1 with scan lines 6 to 7. Memory is not touched.
@@ -26,9 +32,9 @@ void Bios_Video_Reset();
 void Video_Service(Registers& regs, std::span<uint8_t> es_dx = {});
 
 struct Cursor_State {
-    uint8_t col = 1, row = 1;      // counted from 1
-    uint8_t start = 6, end = 7;    // scan lines as set (start with bit 5 = off)
-    bool hidden = false;           // bit 5 of the start line, or start > end
+    uint8_t col = 1, row = 1;    // counted from 1
+    uint8_t start = 6, end = 7;  // scan lines as set (start with bit 5 = off)
+    bool hidden = false;         // bit 5 of the start line, or start > end
 };
 
 // For front ends and tests: the cursor of the active page.

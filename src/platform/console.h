@@ -20,7 +20,7 @@ uint8_t Text_Attr();
 // past row 25 the window scrolls up one row (blank row in the current
 // attribute).
 void Write(std::string_view text);
-void Write_Line(std::string_view text = {});   // text, then CR LF
+void Write_Line(std::string_view text = {});  // text, then CR LF
 
 // ClrScr: the window blank in the current attribute, cursor to 1, 1.
 void Clr_Scr();

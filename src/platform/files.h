@@ -24,10 +24,10 @@ enum Dos_Error : uint16_t {
 };
 
 struct Text_File {
-    int fd = -1;               // the temporary file while open
-    std::string host_name;     // the final name in the current directory
+    int fd = -1;            // the temporary file while open
+    std::string host_name;  // the final name in the current directory
     std::string temp_name;
-    std::string pending;       // lines written, not yet on disk
+    std::string pending;  // lines written, not yet on disk
 };
 
 // The host file name for a DOS name (bytes of code page 437): "/", "\",

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-using Heap_Ptr = uint32_t;   // offset into the arena; 0 is never a block
+using Heap_Ptr = uint32_t;  // offset into the arena; 0 is never a block
 constexpr Heap_Ptr Nil = 0;
 
 void Heap_Reset(std::size_t bytes);

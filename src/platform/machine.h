@@ -12,8 +12,8 @@ enum class Adapter : uint8_t { Vga, Ega, Cga, Mda };
 
 struct Machine_Config {
     Adapter adapter = Adapter::Vga;
-    bool mouse = true;                 // a mouse driver is loaded
-    std::size_t heap_bytes = 600000;   // free heap when the program starts
+    bool mouse = true;                // a mouse driver is loaded
+    std::size_t heap_bytes = 600000;  // free heap when the program starts
 };
 
 // Puts every device in its power-on state for this configuration: mode 3

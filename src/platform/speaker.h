@@ -11,7 +11,7 @@ struct Speaker_Event {
     enum class Kind : uint8_t { Port_61, Sound, No_Sound };
     uint64_t t_us = 0;
     Kind kind = Kind::Port_61;
-    uint16_t value = 0;   // port value, or the tone's frequency in Hz
+    uint16_t value = 0;  // port value, or the tone's frequency in Hz
 };
 
 void Speaker_Reset();
@@ -25,7 +25,7 @@ void No_Sound();
 
 // The empty counting loop of `iterations` passes: emulated time moves on by
 // Busy_Loop_Ns per pass, without burning the host's processor.
-constexpr uint64_t Busy_Loop_Ns = 1000;   // about a 386-class machine
+constexpr uint64_t Busy_Loop_Ns = 1000;  // about a 386-class machine
 void Busy_Loop(int32_t iterations);
 
 const std::vector<Speaker_Event>& Speaker_Timeline();

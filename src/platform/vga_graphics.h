@@ -8,7 +8,7 @@ namespace platform {
 
 struct Graphics_State {
     uint8_t index = 0;
-    std::array<uint8_t, 9> reg{};   // 4 = read map select, 5 = mode, 6 = miscellaneous
+    std::array<uint8_t, 9> reg{};  // 4 = read map select, 5 = mode, 6 = miscellaneous
 };
 
 void Graphics_Reset();

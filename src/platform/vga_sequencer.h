@@ -8,7 +8,7 @@ namespace platform {
 
 struct Sequencer_State {
     uint8_t index = 0;
-    std::array<uint8_t, 8> reg{};   // 2 = map mask, 4 = memory mode
+    std::array<uint8_t, 8> reg{};  // 2 = map mask, 4 = memory mode
 };
 
 void Sequencer_Reset();

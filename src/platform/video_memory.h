@@ -19,9 +19,9 @@ using Text_Page = std::array<uint8_t, Page_Bytes>;
 // Power-on: both pages blank (20h) on light grey (07h).
 void Video_Memory_Reset();
 
-// Byte access to segment:offset (the real-mode address segment x 16 + offset). Reads outside any memory give 0; writes
-// there are dropped. A000h reaches plane 2 only while the sequencer and the
-// graphics controller map it there.
+// Byte access to segment:offset (the real-mode address segment x 16 + offset). Reads outside any memory give
+// 0; writes there are dropped. A000h reaches plane 2 only while the sequencer and the graphics controller map
+// it there.
 uint8_t Peek(uint16_t segment, uint32_t offset);
 void Poke(uint16_t segment, uint32_t offset, uint8_t value);
 
@@ -31,8 +31,8 @@ void Move_To_Memory(uint16_t segment, uint32_t offset, std::span<const uint8_t> 
 void Move_From_Memory(uint16_t segment, uint32_t offset, std::span<uint8_t> bytes);
 
 // For front ends and tests.
-const Text_Page& Page(uint16_t segment);          // B800h or B000h
-const Text_Page& Visible_Page();                   // B000h in mode 7, else B800h
+const Text_Page& Page(uint16_t segment);  // B800h or B000h
+const Text_Page& Visible_Page();          // B000h in mode 7, else B800h
 uint16_t Visible_Segment();
 // Counts every write that landed in a text page; front ends compare it to
 // skip a frame when nothing changed.

@@ -3,8 +3,6 @@
 // application, and a run whose directory is made ready before the start.
 #pragma once
 
-#include "support/case_names.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "e2e/appgen_run.h"
+#include "support/case_names.h"
 
 namespace e2e_runs {
 

@@ -1,9 +1,10 @@
 // The field table: building a form, the limits, the settings a new field set
 // inherits, heap records, and the fatal report.
+#include "fieldio/field_table.h"
+
 #include <functional>
 #include <string>
 
-#include "fieldio/field_table.h"
 #include "fieldio/input_loop.h"
 #include "fieldio_fixture.h"
 #include "platform/heap.h"
@@ -19,10 +20,12 @@ struct Fatal_Case {
     const char* name;
     std::function<void()> misuse;
     std::string message;
-    Keys keys = {};   // typed before the one that ends the report's wait
+    Keys keys = {};  // typed before the one that ends the report's wait
 };
 
-void Four_Fields() { Create_Fields(4); }
+void Four_Fields() {
+    Create_Fields(4);
+}
 
 void Jump_Hook(uint8_t& key, uint8_t& next, uint8_t&) {
     if (key == 'j') next = 9;
@@ -133,7 +136,7 @@ class Fatal_Error : public Engine_Test, public ::testing::WithParamInterface<Fat
 
 TEST_P(Fatal_Error, Shows_Its_Line_On_Row_12_Waits_For_A_Key_And_Exits_10) {
     const Fatal_Case& c = GetParam();
-    screen::Put_Text(1, 12, 7, 0, std::string(80, '='));   // the line the report lands on
+    screen::Put_Text(1, 12, 7, 0, std::string(80, '='));  // the line the report lands on
     Feed(c.keys + Text("k"));
     const int code = test_support::Run_Until_Halt([&] {
         c.misuse();
@@ -150,8 +153,7 @@ TEST_P(Fatal_Error, Shows_Its_Line_On_Row_12_Waits_For_A_Key_And_Exits_10) {
     EXPECT_EQ(platform::Keyboard_Count(), 1) << "the key that ended the wait stays unread";
 }
 
-INSTANTIATE_TEST_SUITE_P(Misuse, Fatal_Error, ::testing::ValuesIn(Fatal_Cases),
-                         By_Name());
+INSTANTIATE_TEST_SUITE_P(Misuse, Fatal_Error, ::testing::ValuesIn(Fatal_Cases), By_Name());
 
 TEST_F(Engine_Test, Fatal_Report_Waits_Until_A_Key_Arrives) {
     // Without a key the wait goes on until the test machine runs out of input.
@@ -165,23 +167,28 @@ struct Accepted_Case {
 
 const Accepted_Case Accepted_Cases[] = {
     {"Forty_Fields", [] { Create_Fields(40); }},
-    {"Field_At_Top_Left", [] {
+    {"Field_At_Top_Left",
+     [] {
          Four_Fields();
          Add_Field(1, 0, 0, 0, 0, 1, 1);
      }},
-    {"Field_At_Bottom_Right", [] {
+    {"Field_At_Bottom_Right",
+     [] {
          Four_Fields();
          Add_Field(4, 0, 0, 0, 0, 80, 25);
      }},
-    {"Centred_Message", [] {
+    {"Centred_Message",
+     [] {
          Four_Fields();
          Add_Message(1, 0, 24, "centred");
      }},
-    {"Message_At_Bottom_Right", [] {
+    {"Message_At_Bottom_Right",
+     [] {
          Four_Fields();
          Add_Message(4, 80, 25, "x");
      }},
-    {"Message_On_Row_1", [] {
+    {"Message_On_Row_1",
+     [] {
          Four_Fields();
          Add_Message(4, 1, 1, "x");
      }},
@@ -194,8 +201,7 @@ TEST_P(Within_Limits, Is_Accepted) {
     EXPECT_EQ(test_support::Row_Text(12), std::string(80, ' ')) << "no report on row 12";
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, Within_Limits, ::testing::ValuesIn(Accepted_Cases),
-                         By_Name());
+INSTANTIATE_TEST_SUITE_P(Limits, Within_Limits, ::testing::ValuesIn(Accepted_Cases), By_Name());
 
 TEST_F(Engine_Test, Too_Small_Heap_For_The_Table_Reports_Available_And_Required) {
     Boot_Engine({.heap_bytes = 100});
@@ -229,7 +235,8 @@ TEST_F(Engine_Test, Records_Come_From_The_Heap) {
 TEST_F(Engine_Test, Form_After_Form_Does_Not_Use_Up_The_Heap) {
     Create_Fields(40);
     const std::size_t after_first = platform::Mem_Avail();
-    for (int form = 0; form < 500; ++form) Create_Fields(40);
+    for (int form = 0; form < 500; ++form)
+        Create_Fields(40);
     EXPECT_EQ(platform::Mem_Avail(), after_first) << "each new field set gives the previous one back";
 }
 

@@ -25,16 +25,24 @@ namespace fieldio_test {
 struct Key {
     enum class Kind : uint8_t { Typed, Extended, Move, Click };
     Kind kind = Kind::Typed;
-    int a = 0;   // character, key code, dx or button
-    int b = 0;   // dy
+    int a = 0;  // character, key code, dx or button
+    int b = 0;  // dy
 };
 using Keys = std::vector<Key>;
 
-inline Key Typed(uint8_t ch) { return {Key::Kind::Typed, ch, 0}; }
+inline Key Typed(uint8_t ch) {
+    return {Key::Kind::Typed, ch, 0};
+}
 // An extended key by the code the engine sees (scan code + 128).
-inline Key Extended(uint8_t code) { return {Key::Kind::Extended, code, 0}; }
-inline Key Move(int dx, int dy) { return {Key::Kind::Move, dx, dy}; }
-inline Key Click(int button) { return {Key::Kind::Click, button, 0}; }
+inline Key Extended(uint8_t code) {
+    return {Key::Kind::Extended, code, 0};
+}
+inline Key Move(int dx, int dy) {
+    return {Key::Kind::Move, dx, dy};
+}
+inline Key Click(int button) {
+    return {Key::Kind::Click, button, 0};
+}
 
 inline const Key Backspace = Typed(8), Tab = Typed(9), Enter = Typed(13), Esc = Typed(27);
 inline const Key Shift_Tab = Extended(143), Alt_E = Extended(146), Alt_D = Extended(160);
@@ -48,7 +56,8 @@ inline const Key Left_Button = Click(0), Right_Button = Click(1);
 
 inline Keys Text(std::string_view cp437) {
     Keys keys;
-    for (char c : cp437) keys.push_back(Typed(static_cast<uint8_t>(c)));
+    for (char c : cp437)
+        keys.push_back(Typed(static_cast<uint8_t>(c)));
     return keys;
 }
 
@@ -60,10 +69,18 @@ inline Keys operator+(Keys first, const Keys& second) {
 inline void Feed(const Keys& keys) {
     for (const Key& key : keys) {
         switch (key.kind) {
-            case Key::Kind::Typed: test_support::Queue_Char(static_cast<uint8_t>(key.a)); break;
-            case Key::Kind::Extended: test_support::Queue_Extended(static_cast<uint8_t>(key.a - 128)); break;
-            case Key::Kind::Move: test_support::Queue_Mouse(key.a, key.b); break;
-            case Key::Kind::Click: test_support::Queue_Click(key.a); break;
+            case Key::Kind::Typed:
+                test_support::Queue_Char(static_cast<uint8_t>(key.a));
+                break;
+            case Key::Kind::Extended:
+                test_support::Queue_Extended(static_cast<uint8_t>(key.a - 128));
+                break;
+            case Key::Kind::Move:
+                test_support::Queue_Mouse(key.a, key.b);
+                break;
+            case Key::Kind::Click:
+                test_support::Queue_Click(key.a);
+                break;
         }
     }
 }
@@ -97,7 +114,9 @@ struct By_Name {
 
 // Failures name the case instead of dumping its bytes.
 template <class Case>
-    requires requires(const Case& c) { std::string_view(c.name); }
+requires requires(const Case& c) {
+    std::string_view(c.name);
+}
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }

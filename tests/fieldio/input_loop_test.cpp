@@ -1,12 +1,13 @@
 // The input loop: moving along the neighbour links, the ways the loop ends
 // and what is stored, the key hook and its actions, clearing and erasing,
 // the prompt messages and the insert-mode cursor.
+#include "fieldio/input_loop.h"
+
 #include <array>
 #include <string>
 #include <vector>
 
 #include "fieldio/field_table.h"
-#include "fieldio/input_loop.h"
 #include "fieldio_fixture.h"
 #include "platform/bios_video.h"
 
@@ -32,7 +33,8 @@ uint8_t Watched_Row = 24;
 
 void Watch_Keys(uint8_t&) {
     std::string attrs;
-    for (int col = 1; col <= 80; ++col) attrs += static_cast<char>(test_support::Cell_Attr(col, Watched_Row));
+    for (int col = 1; col <= 80; ++col)
+        attrs += static_cast<char>(test_support::Cell_Attr(col, Watched_Row));
     Seen_At_Key.push_back({test_support::Row_Text(Watched_Row), attrs, platform::Cursor()});
 }
 
@@ -112,8 +114,7 @@ TEST_P(Movement, Stores_The_Field_Left_And_Edits_The_Neighbour) {
     EXPECT_EQ(platform::Cursor().col, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Neighbours, Movement, ::testing::ValuesIn(Move_Cases),
-                         By_Name());
+INSTANTIATE_TEST_SUITE_P(Neighbours, Movement, ::testing::ValuesIn(Move_Cases), By_Name());
 
 struct Exit_Link_Case {
     const char* name;
@@ -146,8 +147,7 @@ TEST_P(Link_Of_Zero, Ends_The_Loop_With_The_Movement_Key_And_Stores) {
     EXPECT_EQ(vars[1], "ab");
 }
 
-INSTANTIATE_TEST_SUITE_P(Neighbours, Link_Of_Zero, ::testing::ValuesIn(Exit_Link_Cases),
-                         By_Name());
+INSTANTIATE_TEST_SUITE_P(Neighbours, Link_Of_Zero, ::testing::ValuesIn(Exit_Link_Cases), By_Name());
 
 TEST_F(Loop_Test, Down_On_The_Last_Field_Of_A_Ring_Goes_To_The_First) {
     Ring(3);
@@ -180,8 +180,8 @@ TEST_P(Starting_Field, Out_Of_Range_Starts_At_Field_1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edit_Fields, Starting_Field,
-                         ::testing::Values(First_Case{0, 1}, First_Case{1, 1}, First_Case{2, 2}, First_Case{3, 3},
-                                           First_Case{4, 1}, First_Case{255, 1}));
+                         ::testing::Values(First_Case{0, 1}, First_Case{1, 1}, First_Case{2, 2},
+                                           First_Case{3, 3}, First_Case{4, 1}, First_Case{255, 1}));
 
 // --- Ending the loop -----------------------------------------------------
 
@@ -212,8 +212,7 @@ TEST_P(Ending, Sets_The_Exit_Key_And_Stores_The_Current_Field_Or_Not) {
     EXPECT_EQ(Beeps(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edit_Fields, Ending, ::testing::ValuesIn(Ending_Cases),
-                         By_Name());
+INSTANTIATE_TEST_SUITE_P(Edit_Fields, Ending, ::testing::ValuesIn(Ending_Cases), By_Name());
 
 TEST_F(Loop_Test, Loop_Entered_Again_Goes_On_In_The_Same_Field) {
     const std::string background(80, '#');
@@ -248,12 +247,9 @@ struct Quiet_Case {
 };
 
 const Quiet_Case Quiet_Cases[] = {
-    {"Ctrl_A_Is_Silent", Typed(1), 0},
-    {"Ctrl_J_Is_Silent", Typed(10), 0},
-    {"Char_31_Is_Silent", Typed(31), 0},
-    {"F2_Beeps", F2, 1},
-    {"PgUp_Beeps", Extended(201), 1},
-    {"Alt_X_Beeps", Extended(173), 1},
+    {"Ctrl_A_Is_Silent", Typed(1), 0},   {"Ctrl_J_Is_Silent", Typed(10), 0},
+    {"Char_31_Is_Silent", Typed(31), 0}, {"F2_Beeps", F2, 1},
+    {"PgUp_Beeps", Extended(201), 1},    {"Alt_X_Beeps", Extended(173), 1},
 };
 
 class Unused_Key : public Loop_Test, public ::testing::WithParamInterface<Quiet_Case> {};
@@ -266,8 +262,7 @@ TEST_P(Unused_Key, Changes_Nothing) {
     EXPECT_EQ(Beeps(), c.beeps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dispatch, Unused_Key, ::testing::ValuesIn(Quiet_Cases),
-                         By_Name());
+INSTANTIATE_TEST_SUITE_P(Dispatch, Unused_Key, ::testing::ValuesIn(Quiet_Cases), By_Name());
 
 // --- The key hook ----------------------------------------------------------
 
@@ -336,8 +331,8 @@ void Act_On_Percent(uint8_t& key, uint8_t&, uint8_t& action) {
 struct Action_Case {
     uint8_t action;
     bool ends;
-    const char* field_1;    // variable afterwards
-    const char* field_2;    // drawn
+    const char* field_1;  // variable afterwards
+    const char* field_2;  // drawn
 };
 
 class Hook_Action : public Loop_Test, public ::testing::WithParamInterface<Action_Case> {};
@@ -348,7 +343,7 @@ TEST_P(Hook_Action, Acts_On_The_Fields) {
     vars[2] = "two";
     Ring(2);
     ASSERT_EQ(Run_Loop(2, {F10}), -1) << "the first loop draws every field";
-    vars[2] = "new";   // changed behind the engine's back
+    vars[2] = "new";  // changed behind the engine's back
     Set_Field_Key_Hook(Act_On_Percent);
     Action_On_Percent = c.action;
 
@@ -367,7 +362,9 @@ INSTANTIATE_TEST_SUITE_P(Key_Hook, Hook_Action,
                                            // the same, and the loop ends without storing
                                            Action_Case{99, true, "orig", "new_____"},
                                            Action_Case{7, false, "origab", "two_____"}),
-                         [](const ::testing::TestParamInfo<Action_Case>& param) { return "Action_" + std::to_string(param.param.action); });
+                         [](const ::testing::TestParamInfo<Action_Case>& param) {
+                             return "Action_" + std::to_string(param.param.action);
+                         });
 
 void Enter_3_Instead_Of_2(uint8_t& next, uint8_t&) {
     if (next == 2) next = 3;
@@ -382,7 +379,9 @@ TEST_F(Loop_Test, Enter_Hook_Redirects_The_Field_Entered) {
     EXPECT_EQ(vars[2], "");
 }
 
-void Stay_Put(uint8_t& next, uint8_t&) { next = 0; }
+void Stay_Put(uint8_t& next, uint8_t&) {
+    next = 0;
+}
 
 TEST_F(Loop_Test, Leave_Hook_Setting_0_Keeps_The_Current_Field) {
     Ring(2);
@@ -460,8 +459,7 @@ TEST_P(Erase_All, Asks_On_The_Prompt_Row_And_Acts_On_The_Answer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Alt_E, Erase_All, ::testing::ValuesIn(Erase_Cases),
-                         By_Name());
+INSTANTIATE_TEST_SUITE_P(Alt_E, Erase_All, ::testing::ValuesIn(Erase_Cases), By_Name());
 
 // --- Prompt messages ----------------------------------------------------------
 
@@ -495,7 +493,7 @@ TEST_F(Loop_Test, Prompt_Is_Drawn_In_The_Message_Colours) {
 
 struct Prompt_Place_Case {
     std::size_t length;
-    uint8_t column;     // as given
+    uint8_t column;  // as given
     int shown_at;
 };
 
@@ -526,7 +524,8 @@ INSTANTIATE_TEST_SUITE_P(Messages, Prompt_Place,
 
 TEST_F(Loop_Test, Prompts_Sharing_A_Row_Each_Put_Back_What_They_Covered) {
     std::string background;
-    for (int col = 0; col < 80; ++col) background += static_cast<char>('a' + col % 26);
+    for (int col = 0; col < 80; ++col)
+        background += static_cast<char>('a' + col % 26);
     screen::Put_Text(1, 24, 7, 0, background);
     Ring(2);
     Add_Message(1, 2, 24, "AAAAAAAAAA");

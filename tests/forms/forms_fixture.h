@@ -4,8 +4,6 @@
 // stood at that moment.
 #pragma once
 
-#include "support/case_names.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,6 +17,7 @@
 
 #include "forms/form_driver.h"
 #include "platform/video_memory.h"
+#include "support/case_names.h"
 
 namespace forms_test {
 

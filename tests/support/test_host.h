@@ -17,12 +17,12 @@ namespace test_support {
 void Boot(const platform::Machine_Config& config = {});
 
 // Input, delivered in order, one item per wait.
-void Queue_Char(uint8_t character);              // a typed character (scan code 0)
-void Queue_Key(uint8_t character, uint8_t scan); // as the BIOS stores it
-void Queue_Extended(uint8_t scan);               // character 0 and a scan code
-void Queue_Text(std::string_view cp437);         // each byte as a typed character
-void Queue_Mouse(int dx_cells, int dy_cells);    // 8 mickeys a cell
-void Queue_Click(int button);                    // 0 left, 1 right: press, release 50 ms later
+void Queue_Char(uint8_t character);               // a typed character (scan code 0)
+void Queue_Key(uint8_t character, uint8_t scan);  // as the BIOS stores it
+void Queue_Extended(uint8_t scan);                // character 0 and a scan code
+void Queue_Text(std::string_view cp437);          // each byte as a typed character
+void Queue_Mouse(int dx_cells, int dy_cells);     // 8 mickeys a cell
+void Queue_Click(int button);                     // 0 left, 1 right: press, release 50 ms later
 void Queue_Ctrl_Break();
 std::size_t Queued();
 

@@ -18,8 +18,21 @@ struct Pc_Key {
 enum Modifier : uint8_t { Mod_None = 0, Mod_Shift = 1, Mod_Ctrl = 2, Mod_Alt = 4 };
 
 enum class Key_Name : uint8_t {
-    Enter, Esc, Tab, Backspace, Space,
-    Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
+    Enter,
+    Esc,
+    Tab,
+    Backspace,
+    Space,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PgUp,
+    PgDn,
+    Ins,
+    Del,
 };
 
 // A named key with modifiers, or nothing when the BIOS gives no key for that

@@ -27,7 +27,7 @@ void Quietly(F call) {
 extern "C" {
 
 __attribute__((visibility("default"))) int appgen_sdl_run_window(const frontends::Options* options,
-                                                                  frontends::Program program) {
+                                                                 frontends::Program program) {
     return frontends::Run_Sdl_Window(*options, program);
 }
 
@@ -55,7 +55,7 @@ __attribute__((visibility("default"))) uint32_t appgen_sdl_audio_open(int rate) 
 }
 
 __attribute__((visibility("default"))) void appgen_sdl_audio_queue(uint32_t device, const int16_t* samples,
-                                                                    uint32_t count) {
+                                                                   uint32_t count) {
     SDL_QueueAudio(device, samples, count * static_cast<Uint32>(sizeof(int16_t)));
 }
 
@@ -71,5 +71,4 @@ __attribute__((visibility("default"))) void appgen_sdl_audio_close(uint32_t devi
     SDL_CloseAudioDevice(device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
-
 }

@@ -118,8 +118,8 @@ TEST_F(Sdl_Loading, Program_Does_Not_Need_Sdl2_At_Start) {
     EXPECT_EQ(needed.find("libSDL2"), std::string::npos) << "the program needs:\n" << needed;
     if (Module_Built) {
         const std::string module = (fs::path(APPGEN_BINARY).parent_path() / "appgen_sdl.so").string();
-        EXPECT_NE(Needed(module).find("libSDL2"), std::string::npos)
-            << "the module needs:\n" << Needed(module);
+        EXPECT_NE(Needed(module).find("libSDL2"), std::string::npos) << "the module needs:\n"
+                                                                     << Needed(module);
     }
 }
 
@@ -167,10 +167,12 @@ TEST_F(Sdl_Loading, Terminal_Loads_Sdl_Only_When_An_Audio_Device_Is_Wanted) {
         // A server of its own for each: one just killed may still be going.
         const std::string tmux = "tmux -L appgen-sdl-" + std::to_string(getpid()) + "-" +
                                  std::to_string(++session) + " -f /dev/null ";
-        if (!c.loads && Sound_Card_Here()) GTEST_SKIP() << "a sound card is here: a device is plausibly there";
+        if (!c.loads && Sound_Card_Here())
+            GTEST_SKIP() << "a sound card is here: a device is plausibly there";
         for (const auto& entry : fs::directory_iterator(dir))
             fs::remove_all(entry.path());
-        const std::string line = std::string(Quiet_Env) + " TERM=xterm-256color " + c.env + " " + APPGEN_BINARY;
+        const std::string line =
+            std::string(Quiet_Env) + " TERM=xterm-256color " + c.env + " " + APPGEN_BINARY;
         ASSERT_EQ(Run(tmux + "new-session -d -x 80 -y 25 -c '" + dir.string() + "' \"" + line + "\""), 0);
         std::string screen;
         const auto until = std::chrono::steady_clock::now() + 20s;
