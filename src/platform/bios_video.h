@@ -35,6 +35,7 @@ struct Cursor_State {
     uint8_t col = 1, row = 1;    // counted from 1
     uint8_t start = 6, end = 7;  // scan lines as set (start with bit 5 = off)
     bool hidden = false;         // bit 5 of the start line, or start > end
+    bool operator==(const Cursor_State&) const = default;
 };
 
 // For front ends and tests: the cursor of the active page.

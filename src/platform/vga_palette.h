@@ -14,6 +14,7 @@ using Dac_Table = std::array<uint8_t, 768>;
 
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;  // 8-bit
+    bool operator==(const Rgb&) const = default;
 };
 
 // After a mode 3 set: 0-5, 14h, 7, 38h-3Fh; DAC 0-63 the EGA colours, 64-255 black.

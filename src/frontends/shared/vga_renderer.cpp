@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontends/shared/vga_timing.h"
 #include "platform/char_generator.h"
 
 namespace frontends {
@@ -10,9 +11,6 @@ namespace {
 
 constexpr int Columns = 80;
 constexpr int Rows = 25;
-constexpr uint64_t Frames_Per_Second = 70;
-constexpr uint64_t Cursor_Frames = 16;
-constexpr uint64_t Text_Frames = 32;
 // The line-drawing and block characters: their ninth dot repeats the eighth
 // so that lines and blocks join across cells.
 constexpr uint8_t First_Line_Char = 0xC0;
@@ -30,15 +28,6 @@ bool Same_Cursor(const platform::Cursor_State& a, const platform::Cursor_State& 
 
 bool Same_Colour(const platform::Rgb& a, const platform::Rgb& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
-uint64_t Frame_At(uint64_t t_us) {
-    return t_us * Frames_Per_Second / 1'000'000;
-}
-
-// The first moment of frame `frame`.
-uint64_t Frame_Start_Us(uint64_t frame) {
-    return (frame * 1'000'000 + Frames_Per_Second - 1) / Frames_Per_Second;
 }
 
 bool Cursor_On_Screen(const platform::Cursor_State& cursor) {
@@ -97,14 +86,12 @@ Vga_Input Capture_Vga() {
 }
 
 Blink_Phase Blink_Phase_At(uint64_t t_us) {
-    const uint64_t frame = Frame_At(t_us);
-    return {.text_on = frame / Text_Frames % 2 == 0, .cursor_on = frame / Cursor_Frames % 2 == 0};
+    return {.text_on = Text_Blink_On(t_us), .cursor_on = Cursor_Blink_On(t_us)};
 }
 
 uint64_t Next_Blink_Change_Us(uint64_t t_us) {
     // The text's phase changes only where the cursor's does too.
-    const uint64_t next = (Frame_At(t_us) / Cursor_Frames + 1) * Cursor_Frames;
-    return std::max(Frame_Start_Us(next), t_us + 1);
+    return Next_Blink_Turn_Us(t_us, Cursor_Blink_Frames);
 }
 
 bool Vga_Flashes(const Vga_Input& input) {

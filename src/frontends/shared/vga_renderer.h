@@ -44,8 +44,8 @@ struct Blink_Phase {
 // the blink setting and the cursor.
 Vga_Input Capture_Vga();
 
-// The phases at emulated time `t_us`: at 70 frames a second the cursor
-// toggles every 16 frames, blinking text every 32.
+// The phases at time `t_us`: at 70 frames a second the cursor toggles
+// every 8 frames, blinking text every 16.
 Blink_Phase Blink_Phase_At(uint64_t t_us);
 // The first moment after `t_us` at which a phase changes.
 uint64_t Next_Blink_Change_Us(uint64_t t_us);

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "frontends/shared/host_loop.h"
 #include "frontends/terminal/key_decoder.h"
 
 namespace frontends {
 
-constexpr int Mickeys_Per_Cell = 8;
 constexpr uint64_t Click_Hold_Us = 50'000;
 
 struct Pointer_Tracker {

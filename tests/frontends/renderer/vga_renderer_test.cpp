@@ -215,22 +215,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Blink_Case{"Blink_Disabled_Bright_Background", 0xCF, false, false, true, Light_Red}),
     [](const testing::TestParamInfo<Blink_Case>& param) { return std::string(param.param.name); });
 
-TEST(Blink_Timing, Cursor_Toggles_Every_16_Frames_And_Text_Every_32) {
+TEST(Blink_Timing, Cursor_Toggles_Every_8_Frames_And_Text_Every_16) {
     struct Case {
         uint64_t t_us;
         bool cursor_on, text_on;
     };
-    // 70 frames a second: 16 frames = 228 571.4 us.
-    const Case cases[] = {{0, true, true},         {228'571, true, true},  {228'572, false, true},
-                          {457'142, false, true},  {457'143, true, false}, {685'714, true, false},
-                          {685'715, false, false}, {914'286, true, true}};
+    // 70 frames a second: 8 frames = 114 285.7 us, 16 frames = 228 571.4 us.
+    const Case cases[] = {{0, true, true},         {114'285, true, true},  {114'286, false, true},
+                          {228'571, false, true},  {228'572, true, false}, {342'857, true, false},
+                          {342'858, false, false}, {457'143, true, true}};
     for (const Case& c : cases) {
         const Blink_Phase phase = Blink_Phase_At(c.t_us);
         EXPECT_EQ(phase.cursor_on, c.cursor_on) << "cursor at " << c.t_us;
         EXPECT_EQ(phase.text_on, c.text_on) << "text at " << c.t_us;
     }
-    EXPECT_EQ(Next_Blink_Change_Us(0), 228'572u);
-    EXPECT_EQ(Next_Blink_Change_Us(228'572), 457'143u);
+    EXPECT_EQ(Next_Blink_Change_Us(0), 114'286u);
+    EXPECT_EQ(Next_Blink_Change_Us(114'286), 228'572u);
 }
 
 // The scan lines the program sets, for the 8-line cells of its colour

@@ -1,0 +1,206 @@
+#include "frontends/shared/host_loop.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "frontends/shared/sound_output.h"
+#include "platform/clock.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/mouse_driver.h"
+#include "platform/speaker.h"
+
+namespace frontends {
+
+namespace {
+
+uint64_t Steady_Us() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+std::optional<uint64_t> Sooner(std::optional<uint64_t> a, std::optional<uint64_t> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
+}
+
+bool Tone_Since(std::size_t mark) {
+    const auto& timeline = platform::Speaker_Timeline();
+    for (std::size_t at = mark; at < timeline.size(); ++at) {
+        if (timeline[at].kind == platform::Speaker_Event::Kind::Sound) return true;
+    }
+    return false;
+}
+
+bool Button_Down() {
+    const platform::Mouse_State mouse = platform::Mouse();
+    return mouse.left || mouse.right;
+}
+
+}  // namespace
+
+void Host_Io::Play_Sound(uint64_t until_us) {
+    Sound_Update(until_us);
+}
+
+bool Host_Io::Sound_Busy() {
+    return Sound_Active();
+}
+
+Host_Loop::Host_Loop(Host_Io& io, Host_Clock clock) : io_(io), clock_(clock ? clock : Steady_Us) {
+    start_ = clock_();
+}
+
+uint64_t Host_Loop::Real_Us() const {
+    return clock_() - start_;
+}
+
+void Host_Loop::Deliver_Key(Pc_Key key, bool pasted) {
+    // A key typed during a paste ends it.
+    if (!pasted) Drop_Paste();
+    if (held_keys_.empty() && !pasted && platform::Keyboard_Push(key.character, key.scan)) {
+        delivered_ = true;
+        return;
+    }
+    if (held_keys_.size() < Held_Key_Limit) held_keys_.push_back({key, pasted});
+    Feed_Held_Keys();
+}
+
+void Host_Loop::Deliver_Motion(int dx, int dy) {
+    if (dx == 0 && dy == 0) return;
+    platform::Mouse_Motion(dx, dy);
+    delivered_ = true;
+}
+
+void Host_Loop::Deliver_Button(int button, bool down) {
+    if (button < 0 || button >= static_cast<int>(buttons_.size())) return;
+    Button& state = buttons_[static_cast<std::size_t>(button)];
+    if (down) {
+        state = {.down = true, .release_due = false, .pressed_us = Real_Us()};
+    } else if (state.down && Real_Us() < state.pressed_us + Click_Hold_Us) {
+        state.release_due = true;
+        return;
+    } else {
+        state = {};
+    }
+    platform::Mouse_Button(button, down);
+    delivered_ = true;
+}
+
+std::optional<uint64_t> Host_Loop::Release_Due() const {
+    std::optional<uint64_t> due;
+    for (const Button& button : buttons_) {
+        if (button.release_due) due = Sooner(due, button.pressed_us + Click_Hold_Us);
+    }
+    return due;
+}
+
+void Host_Loop::Release_Buttons() {
+    const uint64_t now = Real_Us();
+    for (std::size_t b = 0; b < buttons_.size(); ++b) {
+        if (buttons_[b].release_due && now >= buttons_[b].pressed_us + Click_Hold_Us) {
+            buttons_[b] = {};
+            platform::Mouse_Button(static_cast<int>(b), false);
+            delivered_ = true;
+        }
+    }
+}
+
+void Host_Loop::Deliver_Break() {
+    held_keys_.clear();
+    platform::Ctrl_Break();
+    stop_pending_ = delivered_ = true;
+}
+
+void Host_Loop::Deliver_Stop(int code) {
+    held_keys_.clear();
+    platform::Request_Stop(code);
+    stop_pending_ = delivered_ = true;
+}
+
+void Host_Loop::Drop_Paste() {
+    std::erase_if(held_keys_, [](const Held_Key& held) { return held.pasted; });
+}
+
+void Host_Loop::Feed_Held_Keys() {
+    if (!held_keys_.empty() && held_keys_.front().pasted && Tone_Since(paste_mark_)) Drop_Paste();
+    while (!held_keys_.empty() && platform::Keyboard_Count() < platform::Keyboard_Slots) {
+        const Held_Key held = held_keys_.front();
+        // A pasted key waits for the one before it to be taken, so that a
+        // refused one is heard once and stops the rest.
+        if (held.pasted && platform::Keyboard_Count() > 0) break;
+        platform::Keyboard_Push(held.key.character, held.key.scan);
+        held_keys_.pop_front();
+        if (held.pasted) paste_mark_ = platform::Speaker_Timeline().size();
+        delivered_ = true;
+    }
+}
+
+void Host_Loop::Catch_Up_Clock() {
+    platform::Set_Now_Us(std::max(platform::Now_Us(), Real_Us()));
+}
+
+void Host_Loop::Service(std::optional<uint64_t> limit_us, bool present) {
+    std::optional<uint64_t> deadline = limit_us;
+    if (present) deadline = Sooner(deadline, io_.Present(Real_Us()));
+    deadline = Sooner(Sooner(deadline, io_.Timer_Due()), Release_Due());
+    if (io_.Wait_Input(deadline)) io_.Read_Input();
+    io_.Run_Timers(Real_Us());
+    Release_Buttons();
+    Feed_Held_Keys();
+}
+
+void Host_Loop::Wait_For_Input() {
+    delivered_ = false;
+    Feed_Held_Keys();
+    // A button held down repeats its code: the program polls again.
+    const std::optional<uint64_t> repeat_at =
+        Button_Down() ? std::optional<uint64_t>(Real_Us() + Button_Repeat_Us) : std::nullopt;
+    while (!delivered_ && !stop_pending_) {
+        const uint64_t real = Real_Us();
+        if (repeat_at && real >= *repeat_at) break;
+        // Sound: nothing the program does can come before the wait ends.
+        io_.Play_Sound(std::max(platform::Now_Us(), real));
+        std::optional<uint64_t> limit = repeat_at;
+        if (io_.Sound_Busy()) limit = Sooner(limit, real + Sound_Slice_Us);
+        Service(limit, true);
+    }
+    Catch_Up_Clock();
+}
+
+void Host_Loop::Pass_Time(uint64_t until_us, bool is_delay) {
+    delivered_ = false;
+    const uint64_t now = platform::Now_Us();
+    const uint64_t real_start = Real_Us();
+    // The real moment the program may go on.
+    uint64_t target = until_us;
+    if (is_delay) {
+        // The whole delay, even when the emulated clock lags the real one.
+        if (real_start > now) target += real_start - now;
+        io_.Present(real_start);
+    } else if (until_us > real_start + Busy_Lead_Us) {
+        io_.Present(real_start);
+    } else {
+        target = 0;
+    }
+    for (uint64_t real = real_start; real < target && !stop_pending_; real = Real_Us()) {
+        // Sound: the program is held within the delay or busy loop.
+        io_.Play_Sound(std::min(until_us, now + (real - real_start)));
+        Service(std::min(target, real + Sound_Slice_Us), false);
+    }
+    Feed_Held_Keys();
+    platform::Set_Now_Us(until_us);
+    io_.Play_Sound(until_us);
+}
+
+void Host_Loop::Poll() {
+    delivered_ = false;
+    Service(Real_Us(), false);
+}
+
+void Host_Loop::Shutdown(int code) {
+    io_.Finish(code);
+}
+
+}  // namespace frontends
