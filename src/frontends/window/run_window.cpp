@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "frontends/front_end.h"
+#include "frontends/shared/host_loop.h"
 #include "frontends/shared/sound_output.h"
 #include "frontends/shared/vga_renderer.h"
 #include "frontends/window/frame_observer.h"
@@ -20,147 +20,113 @@
 #include "frontends/window/sdl_window.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
-#include "platform/host.h"
-#include "platform/keyboard_buffer.h"
 #include "platform/machine.h"
-#include "platform/mouse_driver.h"
 
 namespace frontends {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int Failure_Exit_Code = 2;
-// The busy loop may run this far ahead of real time before it sleeps.
-constexpr uint64_t Busy_Lead_Us = 2'000;
-// A click whose release comes at once is held this long, so the program's
-// polling sees the button down.
-constexpr uint64_t Click_Hold_Us = 50'000;
-// While a sound plays, the device is fed at least this often.
-constexpr uint64_t Sound_Slice_Us = 10'000;
-constexpr int Mickeys_Per_Cell = 8;
 // Room left around the window for its frame and the desktop's panels.
 constexpr int Desktop_Margin = 64;
 constexpr const char* Title = "appgen";
 constexpr const char* Ended_Title = "appgen - ended: press a key or close the window";
 
-Clock::time_point Start;
-SDL_Window* Window = nullptr;
-SDL_Renderer* Renderer = nullptr;
-SDL_Texture* Texture = nullptr;
+struct Sdl_Display {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+};
+
 Frame_Observer Observer = nullptr;
 
-Key_Translator Keys;
-bool Mouse_On = false;
-bool Stop_Pending = false;  // a stop or break was handed to the program
-bool Delivered = false;     // input reached the PC since the host call began
-bool Closed = false;        // the window was closed
-
-struct Mouse_Button_State {
-    bool down = false;
-    uint64_t pressed_us = 0;
-    bool release_due = false;
-};
-std::array<Mouse_Button_State, 2> Buttons;
-// The pointer's last place in mickeys, while it is over the focused window.
-bool Pointer_Known = false;
-int Pointer_X = 0, Pointer_Y = 0;
-
-// What the last frame was made from, so an unchanged PC costs nothing.
-bool Redraw = true;
-Vga_Input Shown;
-Blink_Phase Shown_Phase;
-Vga_Pixels Pixels;
-
-uint64_t Real_Us() {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - Start).count());
-}
-
-bool Same_Phase(Blink_Phase a, Blink_Phase b) {
-    return a.text_on == b.text_on && a.cursor_on == b.cursor_on;
-}
-
-void Present() {
-    Vga_Input input = Capture_Vga();
-    const Blink_Phase phase = Blink_Phase_At(Real_Us());
-    const bool changed =
-        Redraw || !(input == Shown) || (Vga_Flashes(input) && !Same_Phase(phase, Shown_Phase));
-    if (!changed) return;
-    Render_Vga(input, phase, Pixels);
-    SDL_UpdateTexture(Texture, nullptr, Pixels.data(), Vga_Width * static_cast<int>(sizeof(uint32_t)));
-    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Renderer);
-    SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
-    if (Observer != nullptr) Observer(Renderer);
-    SDL_RenderPresent(Renderer);
-    Shown = std::move(input);
-    Shown_Phase = phase;
-    Redraw = false;
-}
-
-void Close() {
-    Closed = true;
-    platform::Ctrl_Break();
-    Stop_Pending = Delivered = true;
-}
-
-void Deliver_Keys(const std::vector<Window_Key>& keys) {
-    for (const Window_Key& key : keys) {
-        if (key.kind == Window_Key::Kind::Break) {
-            platform::Ctrl_Break();
-            Stop_Pending = true;
-        } else {
-            // A full buffer drops the key, as the PC's does.
-            platform::Keyboard_Push(key.key.character, key.key.scan);
-        }
-        Delivered = true;
+class Window_Io final : public Host_Io {
+public:
+    Window_Io(const Options& options, Sdl_Display display)
+        : display_(display), mouse_on_(options.machine.mouse) {
+        pixels_.assign(static_cast<std::size_t>(Vga_Width * Vga_Height), 0);
     }
+
+    Host_Loop& Loop() { return loop_; }
+    bool Closed() const { return closed_; }
+    // The program has ended but its last screen stays, as DOS left it,
+    // until the person has seen it.
+    void Hold_Final_Screen();
+
+    // Host_Io
+    bool Wait_Input(std::optional<uint64_t> deadline_us) override;
+    void Read_Input() override;
+    std::optional<uint64_t> Present(uint64_t now_us) override;
+    void Finish(int /*code*/) override { Present(loop_.Real_Us()); }
+
+private:
+    void Close();
+    void Deliver_Motion(int x, int y);
+    void Deliver_Button(uint8_t sdl_button, bool down);
+    void Handle_Window_Event(const SDL_WindowEvent& event);
+    void Handle(const SDL_Event& event);
+
+    Sdl_Display display_;
+    Key_Translator keys_;
+    bool mouse_on_ = false;
+    bool closed_ = false;  // the window was closed
+    // The pointer's last place in mickeys, while it is over the focused window.
+    bool pointer_known_ = false;
+    int pointer_x_ = 0, pointer_y_ = 0;
+    // What the last frame was made from, so an unchanged PC costs nothing.
+    bool redraw_ = true;
+    Vga_Input shown_;
+    Blink_Phase shown_phase_;
+    Vga_Pixels pixels_;
+    Host_Loop loop_{*this};
+};
+
+std::optional<uint64_t> Window_Io::Present(uint64_t now_us) {
+    Vga_Input input = Capture_Vga();
+    const Blink_Phase phase = Blink_Phase_At(now_us);
+    const bool flashes = Vga_Flashes(input);
+    const bool changed =
+        redraw_ || !(input == shown_) ||
+        (flashes && (phase.text_on != shown_phase_.text_on || phase.cursor_on != shown_phase_.cursor_on));
+    if (changed) {
+        Render_Vga(input, phase, pixels_);
+        SDL_UpdateTexture(display_.texture, nullptr, pixels_.data(),
+                          Vga_Width * static_cast<int>(sizeof(uint32_t)));
+        SDL_SetRenderDrawColor(display_.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(display_.renderer);
+        SDL_RenderCopy(display_.renderer, display_.texture, nullptr, nullptr);
+        if (Observer != nullptr) Observer(display_.renderer);
+        SDL_RenderPresent(display_.renderer);
+        shown_ = std::move(input);
+        shown_phase_ = phase;
+        redraw_ = false;
+    }
+    if (flashes) return Next_Blink_Change_Us(now_us);
+    return std::nullopt;
 }
 
-void Deliver_Motion(int x, int y) {
-    if (!Mouse_On) return;
+void Window_Io::Close() {
+    closed_ = true;
+    loop_.Deliver_Break();
+}
+
+void Window_Io::Deliver_Motion(int x, int y) {
+    if (!mouse_on_) return;
     const int mickey_x = x * Mickeys_Per_Cell / Cell_Width;
     const int mickey_y = y * Mickeys_Per_Cell / Cell_Height;
-    if (Pointer_Known && (mickey_x != Pointer_X || mickey_y != Pointer_Y)) {
-        platform::Mouse_Motion(mickey_x - Pointer_X, mickey_y - Pointer_Y);
-        Delivered = true;
-    }
-    Pointer_Known = true;
-    Pointer_X = mickey_x;
-    Pointer_Y = mickey_y;
+    if (pointer_known_) loop_.Deliver_Motion(mickey_x - pointer_x_, mickey_y - pointer_y_);
+    pointer_known_ = true;
+    pointer_x_ = mickey_x;
+    pointer_y_ = mickey_y;
 }
 
-void Deliver_Button(uint8_t sdl_button, bool down) {
-    if (!Mouse_On) return;
-    int button = -1;
-    if (sdl_button == SDL_BUTTON_LEFT) button = 0;
-    if (sdl_button == SDL_BUTTON_RIGHT) button = 1;
-    if (button < 0) return;
-    Mouse_Button_State& state = Buttons[static_cast<std::size_t>(button)];
-    if (down && !state.down) {
-        platform::Mouse_Button(button, true);
-        state = {true, Real_Us(), false};
-        Delivered = true;
-    } else if (!down && state.down) {
-        state.release_due = true;
-    }
+void Window_Io::Deliver_Button(uint8_t sdl_button, bool down) {
+    if (!mouse_on_) return;
+    if (sdl_button == SDL_BUTTON_LEFT) loop_.Deliver_Button(0, down);
+    if (sdl_button == SDL_BUTTON_RIGHT) loop_.Deliver_Button(1, down);
 }
 
-void Release_Buttons() {
-    const uint64_t now = Real_Us();
-    for (std::size_t b = 0; b < Buttons.size(); ++b) {
-        Mouse_Button_State& button = Buttons[b];
-        if (button.release_due && now >= button.pressed_us + Click_Hold_Us) {
-            platform::Mouse_Button(static_cast<int>(b), false);
-            button = {};
-            Delivered = true;
-        }
-    }
-}
-
-void Handle_Window_Event(const SDL_WindowEvent& event) {
+void Window_Io::Handle_Window_Event(const SDL_WindowEvent& event) {
     switch (event.event) {
         case SDL_WINDOWEVENT_CLOSE:
             Close();
@@ -168,18 +134,18 @@ void Handle_Window_Event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-            Redraw = true;
+            redraw_ = true;
             break;
         case SDL_WINDOWEVENT_LEAVE:
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            Pointer_Known = false;
+            pointer_known_ = false;
             break;
         default:
             break;
     }
 }
 
-void Handle(const SDL_Event& event) {
+void Window_Io::Handle(const SDL_Event& event) {
     std::vector<Window_Key> keys;
     switch (event.type) {
         case SDL_QUIT:
@@ -189,16 +155,16 @@ void Handle(const SDL_Event& event) {
             Handle_Window_Event(event.window);
             break;
         case SDL_KEYDOWN:
-            Key_Pressed(Keys, event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod, keys);
+            Key_Pressed(keys_, event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod, keys);
             break;
         case SDL_KEYUP:
-            Key_Released(Keys, event.key.keysym.scancode, keys);
+            Key_Released(keys_, event.key.keysym.scancode, keys);
             break;
         case SDL_TEXTINPUT:
-            Text_Typed(Keys, event.text.text, keys);
+            Text_Typed(keys_, event.text.text, keys);
             break;
         case SDL_MOUSEMOTION:
-            if (SDL_GetKeyboardFocus() == Window) Deliver_Motion(event.motion.x, event.motion.y);
+            if (SDL_GetKeyboardFocus() == display_.window) Deliver_Motion(event.motion.x, event.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
             Deliver_Button(event.button.button, true);
@@ -209,95 +175,26 @@ void Handle(const SDL_Event& event) {
         default:
             break;
     }
-    Deliver_Keys(keys);
-}
-
-// The soonest moment a held click must be let go, as a wait from now, or `limit`.
-int64_t Timer_Due_Us(int64_t limit) {
-    const uint64_t now = Real_Us();
-    int64_t due = limit;
-    for (const Mouse_Button_State& button : Buttons) {
-        if (!button.release_due) continue;
-        const uint64_t at = button.pressed_us + Click_Hold_Us;
-        const int64_t wait = at > now ? static_cast<int64_t>(at - now) : 0;
-        if (due < 0 || wait < due) due = wait;
+    for (const Window_Key& key : keys) {
+        if (key.kind == Window_Key::Kind::Break)
+            loop_.Deliver_Break();
+        else
+            loop_.Deliver_Key(key.key);
     }
-    return due;
 }
 
-// One round of waiting: up to `timeout_us` (negative: until something
-// comes) for an event or a timer.
-void Service(int64_t timeout_us) {
-    timeout_us = Timer_Due_Us(timeout_us);
+bool Window_Io::Wait_Input(std::optional<uint64_t> deadline_us) {
+    if (!deadline_us) return SDL_WaitEvent(nullptr) != 0;
+    const uint64_t now = loop_.Real_Us();
+    if (*deadline_us <= now) return SDL_PollEvent(nullptr) != 0;
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>((*deadline_us - now + 999) / 1000)) != 0;
+}
+
+void Window_Io::Read_Input() {
     SDL_Event event;
-    int got = 0;
-    if (timeout_us < 0) {
-        got = SDL_WaitEvent(&event);
-    } else if (timeout_us == 0) {
-        got = SDL_PollEvent(&event);
-    } else {
-        got = SDL_WaitEventTimeout(&event, static_cast<int>((timeout_us + 999) / 1000));
-    }
-    if (got) {
+    while (SDL_PollEvent(&event))
         Handle(event);
-        while (SDL_PollEvent(&event))
-            Handle(event);
-    }
-    Release_Buttons();
 }
-
-void Catch_Up_Clock() {
-    platform::Set_Now_Us(std::max(platform::Now_Us(), Real_Us()));
-}
-
-class Window_Host final : public platform::Host {
-public:
-    void Wait_For_Input() override {
-        Delivered = false;
-        while (!Delivered && !Stop_Pending) {
-            Present();
-            // Nothing the program does can come before the wait ends.
-            Sound_Update(std::max(platform::Now_Us(), Real_Us()));
-            int64_t timeout = -1;
-            const uint64_t real = Real_Us();
-            if (Vga_Flashes(Shown)) timeout = static_cast<int64_t>(Next_Blink_Change_Us(real) - real);
-            if (Sound_Active() && (timeout < 0 || timeout > static_cast<int64_t>(Sound_Slice_Us))) {
-                timeout = static_cast<int64_t>(Sound_Slice_Us);
-            }
-            Service(timeout);
-        }
-        Catch_Up_Clock();
-    }
-
-    void Pass_Time(uint64_t until_us, bool is_delay) override {
-        Delivered = false;
-        const uint64_t now = platform::Now_Us();
-        const uint64_t real_start = Real_Us();
-        uint64_t target = until_us;
-        if (is_delay) {
-            // The whole delay, even when the emulated clock lags the real one.
-            if (real_start > now) target += real_start - now;
-            Present();
-        } else if (until_us > real_start + Busy_Lead_Us) {
-            Present();
-        } else {
-            target = 0;
-        }
-        for (uint64_t real = real_start; real < target && !Stop_Pending; real = Real_Us()) {
-            Sound_Update(std::min(until_us, now + (real - real_start)));
-            Service(static_cast<int64_t>(std::min(target - real, Sound_Slice_Us)));
-        }
-        platform::Set_Now_Us(until_us);
-        Sound_Update(until_us);
-    }
-
-    void Poll() override {
-        Delivered = false;
-        Service(0);
-    }
-
-    void Shutdown(int /*code*/) override { Present(); }
-};
 
 int Largest_Scale() {
     SDL_Rect usable{};
@@ -307,7 +204,7 @@ int Largest_Scale() {
     return std::max(scale, 1);
 }
 
-bool Open_Window(std::string& error) {
+bool Open_Window(Sdl_Display& display, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -322,44 +219,40 @@ bool Open_Window(std::string& error) {
         return false;
     }
     const int scale = Largest_Scale();
-    Window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Vga_Width * scale,
-                              Vga_Height * scale, SDL_WINDOW_RESIZABLE);
-    if (Window != nullptr) Renderer = SDL_CreateRenderer(Window, -1, 0);
-    if (Renderer != nullptr) {
-        Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, Vga_Width,
-                                    Vga_Height);
+    display.window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      Vga_Width * scale, Vga_Height * scale, SDL_WINDOW_RESIZABLE);
+    if (display.window != nullptr) display.renderer = SDL_CreateRenderer(display.window, -1, 0);
+    if (display.renderer != nullptr) {
+        display.texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_RGB888,
+                                            SDL_TEXTUREACCESS_STREAMING, Vga_Width, Vga_Height);
     }
-    if (Texture == nullptr) {
+    if (display.texture == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(Window, Vga_Width, Vga_Height);
-    SDL_RenderSetLogicalSize(Renderer, Vga_Width, Vga_Height);
-    SDL_RenderSetIntegerScale(Renderer, SDL_TRUE);
+    SDL_SetWindowMinimumSize(display.window, Vga_Width, Vga_Height);
+    SDL_RenderSetLogicalSize(display.renderer, Vga_Width, Vga_Height);
+    SDL_RenderSetIntegerScale(display.renderer, SDL_TRUE);
     SDL_StartTextInput();
     // The first frame of a new window is slow to show: it comes before the
     // program's time starts.
-    SDL_RenderClear(Renderer);
-    SDL_RenderPresent(Renderer);
+    SDL_RenderClear(display.renderer);
+    SDL_RenderPresent(display.renderer);
     return true;
 }
 
-void Close_Window() {
-    if (Texture != nullptr) SDL_DestroyTexture(Texture);
-    if (Renderer != nullptr) SDL_DestroyRenderer(Renderer);
-    if (Window != nullptr) SDL_DestroyWindow(Window);
-    Texture = nullptr;
-    Renderer = nullptr;
-    Window = nullptr;
+void Close_Window(Sdl_Display& display) {
+    if (display.texture != nullptr) SDL_DestroyTexture(display.texture);
+    if (display.renderer != nullptr) SDL_DestroyRenderer(display.renderer);
+    if (display.window != nullptr) SDL_DestroyWindow(display.window);
+    display = {};
     SDL_Quit();
 }
 
-// The program has ended but its last screen stays, as DOS left it, until
-// the person has seen it.
-void Hold_Final_Screen() {
-    SDL_SetWindowTitle(Window, Ended_Title);
-    Redraw = true;
-    Present();
+void Window_Io::Hold_Final_Screen() {
+    SDL_SetWindowTitle(display_.window, Ended_Title);
+    redraw_ = true;
+    Present(loop_.Real_Us());
     SDL_Event event;
     while (SDL_WaitEvent(&event)) {
         switch (event.type) {
@@ -372,23 +265,13 @@ void Hold_Final_Screen() {
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
-                Redraw = true;
-                Present();
+                redraw_ = true;
+                Present(loop_.Real_Us());
                 break;
             default:
                 break;
         }
     }
-}
-
-void Reset_State(const Options& options) {
-    Keys = Key_Translator{};
-    Mouse_On = options.machine.mouse;
-    Stop_Pending = Delivered = Closed = false;
-    Buttons = {};
-    Pointer_Known = false;
-    Redraw = true;
-    Pixels.assign(static_cast<std::size_t>(Vga_Width * Vga_Height), 0);
 }
 
 }  // namespace
@@ -399,27 +282,25 @@ void Set_Frame_Observer(Frame_Observer observer) {
 
 int Run_Sdl_Window(const Options& options, Program program) {
     std::string error;
-    if (!Open_Window(error)) {
+    Sdl_Display display;
+    if (!Open_Window(display, error)) {
         std::fprintf(stderr, "appgen: %s\n", error.c_str());
-        Close_Window();
+        Close_Window(display);
         return Failure_Exit_Code;
     }
     platform::Power_On(options.machine);
-    Reset_State(options);
     if (!Sound_Start(options.audio_out, true, error)) {
         std::fprintf(stderr, "appgen: %s\n", error.c_str());
-        Close_Window();
+        Close_Window(display);
         return Failure_Exit_Code;
     }
-    Start = Clock::now();
-
-    Window_Host host;
-    platform::Attach_Host(&host);
+    Window_Io io(options, display);
+    platform::Attach_Host(&io.Loop());
     const int code = platform::Run_Program(program);
     platform::Attach_Host(nullptr);
     if (!Sound_Finish(error)) std::fprintf(stderr, "appgen: %s\n", error.c_str());
-    if (!Closed) Hold_Final_Screen();
-    Close_Window();
+    if (!io.Closed()) io.Hold_Final_Screen();
+    Close_Window(display);
     return code;
 }
 
