@@ -1,8 +1,14 @@
 // Picks the front end from the command line and runs the program in it.
 #include <CLI/CLI.hpp>
+#include <cctype>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "frontends/front_end.h"
+#include "frontends/shared/png_writer.h"
+#include "frontends/window/sdl_module.h"
 #include "platform/machine.h"
 #include "shell/program.h"
 
@@ -13,11 +19,32 @@ constexpr int Usage_Exit_Code = 2;
 // The real-mode address space; a larger heap is no PC's.
 constexpr std::size_t Max_Heap_Bytes = 1 << 20;
 
-constexpr const char* Front_Ends =
-    "Front ends:\n"
-    "  (default)   the terminal it is started in, 80 x 25\n"
-    "  --window    a 720 x 400 VGA text window with sound\n"
-    "  --headless  no screen: keys from a script, snapshots and a trace on a virtual clock\n";
+constexpr const char* Footer = R"(Front ends:
+  (default)   the terminal it is started in, 80 x 25 (80 x 24 without the top row)
+  --window    a 720 x 400 VGA text window with sound
+  --headless  no screen: keys from a script, snapshots and a trace on a virtual clock
+
+Key script (--keys, --keys-file): tokens separated by blanks; '#' starts a
+comment to the end of the line.
+  Enter Esc Tab Shift-Tab Backspace Space Up Down Left Right Home End PgUp PgDn
+  Ins Del   F1..F10 with Shift- Ctrl- Alt-   Alt-A..Alt-Z Alt-0..Alt-9 Alt-Minus
+  Alt-Equals   Ctrl-A..Ctrl-Z Ctrl-Left Ctrl-Right Ctrl-Home Ctrl-End Ctrl-PgUp
+  Ctrl-PgDn Ctrl-PrtSc Ctrl-2 Ctrl-Break
+  "text"       each character typed (UTF-8; \" and \\ escape)
+  Char:N Scan:N  a character by its code; an extended key by its scan code
+  Mouse:DX,DY  the mouse moves DX columns and DY rows
+  Click:Left Click:Right Click:Both
+  Wait:MS      the next token MS virtual ms after the previous one
+  Snap         write snap-N.json (final.json is always written)
+
+Exit status:
+  0    the program ended by itself (Alt-X and the credits)
+  255  Ctrl-Break, a closed window or a terminate signal
+  124  headless: the key script was used up while the program waited for a key
+  2    the command line, a key script, a file or the front end cannot be used;
+       nothing ran
+
+More in appgen(1).)";
 
 struct Command_Line {
     bool headless = false;
@@ -26,39 +53,158 @@ struct Command_Line {
     bool no_mouse = false;
 };
 
-void Add_Options(CLI::App& app, Command_Line& line, frontends::Options& options) {
-    app.set_version_flag("--version", "appgen " APPGEN_VERSION);
-    app.footer(Front_Ends);
-    auto* headless = app.add_flag("--headless", line.headless, "Run without a screen, from a key script");
-    auto* window = app.add_flag("--window", line.window, "Run in a window (when built with SDL2)");
+// What the value of an option must be, in words that follow the option's
+// name: "wants a number of bytes from 0 to 1048576, not 'abc'". Empty when
+// the value will do.
+using Value_Check = std::function<std::string(const std::string& value)>;
+using Value_Fits = std::function<bool(const std::string& value)>;
+
+// An option that takes a value, and what it wants, for the message when the
+// value is missing: "--heap needs a number of bytes from 0 to 1048576".
+struct Value_Option {
+    CLI::Option* option;
+    std::string wants;
+};
+
+class Options_Builder {
+public:
+    explicit Options_Builder(CLI::App& app) : app_(app) {}
+
+    // One option with a value: its name, the value's name in the help, the
+    // help line, what it wants, and either what values fit (the error says
+    // the value is not what it wants) or a check with words of its own.
+    template <typename Target>
+    CLI::Option* Value(const std::string& name, Target& target, const std::string& value_name,
+                       const std::string& help, const std::string& wants, Value_Fits fits = nullptr,
+                       Value_Check check = nullptr) {
+        if (fits) {
+            check = [wants, fits](const std::string& value) {
+                return fits(value) ? std::string{} : "wants " + wants + ", not '" + value + "'";
+            };
+        }
+        CLI::Option* option = app_.add_option(name, target, help)->type_name(value_name);
+        if (check)
+            option->check(CLI::Validator([check](std::string& value) { return check(value); }, "", ""));
+        // A second value is an error of its own, after the parse: see Refuse_Repeats.
+        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        values_.push_back({option, wants});
+        return option;
+    }
+
+    CLI::Option* Flag(const std::string& name, bool& target, const std::string& help) {
+        return app_.add_flag(name, target, help);
+    }
+
+    // An option given twice is a mistake the parse would hide by taking one.
+    void Refuse_Repeats() const {
+        for (const Value_Option& value : values_) {
+            if (value.option->count() > 1)
+                throw CLI::ArgumentMismatch(value.option->get_name() + " may be given once");
+        }
+    }
+
+    // One line for stderr: "appgen: " and what is wrong, in plain words.
+    std::string Failure_Message(const CLI::App& app, const CLI::Error& error) const {
+        const std::string what = error.what();
+        for (const Value_Option& value : values_) {
+            const std::string prefix = value.option->get_name() + ": ";
+            if (!what.starts_with(prefix)) continue;
+            // A check's words follow the name; a value missing at the end is a mismatch.
+            if (dynamic_cast<const CLI::ValidationError*>(&error) != nullptr)
+                return Line(value.option->get_name() + " " + what.substr(prefix.size()));
+            if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr)
+                return Line(value.option->get_name() + " needs " + value.wants);
+        }
+        if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !app.remaining().empty()) {
+            const std::string extra = app.remaining().front();
+            if (extra.starts_with("-"))
+                return Line("unknown option '" + extra + "' (appgen --help lists them)");
+            return Line("appgen takes options only, not '" + extra + "' (appgen --help lists them)");
+        }
+        return Line(what);
+    }
+
+private:
+    static std::string Line(const std::string& text) { return "appgen: " + text + "\n"; }
+
+    CLI::App& app_;
+    std::vector<Value_Option> values_;
+};
+
+bool Is_Number_Up_To(const std::string& text, std::size_t most) {
+    if (text.empty() || text.size() > 7) return false;
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return std::stoul(text) <= most;
+}
+
+std::string Key_File_Check(const std::string& name) {
+    std::error_code error;
+    const auto status = std::filesystem::status(name, error);
+    if (error) return "cannot read '" + name + "': " + error.message();
+    if (std::filesystem::is_directory(status))
+        return "wants a key script file, not the directory '" + name + "'";
+    return {};
+}
+
+std::string Yes_No(bool yes) {
+    return yes ? "yes" : "no";
+}
+
+// What this build has: its front ends and its sound output.
+std::string Version_Text() {
+    std::string window;
+#ifdef APPGEN_SDL_MODULE
+    const bool module = frontends::Window_Built();
+    window = module ? "yes (SDL2, " + frontends::Sdl_Module_Path() + ")"
+                    : "no (" + frontends::Missing_Module_Text() + ")";
+#else
+    const bool module = false;
+    window = "no (built without SDL2)";
+#endif
+    return "appgen " APPGEN_VERSION " (" APPGEN_BUILD_TYPE
+           " build)\n"
+           "front ends: terminal yes, headless yes, window " +
+           window + "\nheadless pictures: PNG " + Yes_No(frontends::Png_Available()) +
+           "\nsound: WAV file (--audio-out) yes, audio device " + (module ? "yes (through SDL2)" : "no");
+}
+
+void Add_Options(Options_Builder& add, CLI::App& app, Command_Line& line, frontends::Options& options) {
+    app.set_version_flag("--version", Version_Text, "Say the version and what this build has");
+    app.footer(Footer);
+    auto* headless = add.Flag("--headless", line.headless, "Run without a screen, from a key script");
+    auto* window = add.Flag("--window", line.window, "Run in a window (when built with SDL2)");
     headless->excludes(window);
 
-    auto* keys = app.add_option("--keys", options.keys, "Key script, e.g. 'Down Enter \"HANDLE\" F10'")
-                     ->type_name("SCRIPT")
+    auto* keys = add.Value("--keys", options.keys, "SCRIPT", "Key script, e.g. 'Down Enter \"HANDLE\" F10'",
+                           "a key script")
                      ->needs(headless);
-    auto* keys_file = app.add_option("--keys-file", options.keys_file, "Key script read from a file")
-                          ->type_name("FILE")
+    auto* keys_file = add.Value("--keys-file", options.keys_file, "FILE", "Key script read from a file",
+                                "a key script file", nullptr, Key_File_Check)
                           ->needs(headless);
     keys->excludes(keys_file);
-    app.add_option("--snap-dir", options.snap_dir, "Where snap-N.json and final.json go (default: .)")
-        ->type_name("DIR")
+    add.Value("--snap-dir", options.snap_dir, "DIR", "Where snap-N.json and final.json go (default: .)",
+              "a directory")
         ->needs(headless);
-    app.add_option("--trace", options.trace_file, "Event trace, one JSON object a line")
-        ->type_name("FILE")
+    add.Value("--trace", options.trace_file, "FILE", "Event trace, one JSON object a line", "a file name")
         ->needs(headless);
-    app.add_flag("--png", options.png, "Also write snap-N.png and final.png")->needs(headless);
+    add.Flag("--png", options.png, "Also write snap-N.png and final.png")->needs(headless);
 
-    app.add_option("--adapter", line.adapter, "Display adapter of the emulated PC")
-        ->check(CLI::IsMember({"vga", "ega", "cga", "mda"}))
-        ->type_name("NAME")
+    add.Value("--adapter", line.adapter, "NAME", "Display adapter of the emulated PC: vga, ega, cga or mda",
+              "vga, ega, cga or mda",
+              [](const std::string& name) {
+                  platform::Adapter adapter{};
+                  return platform::Parse_Adapter(name, adapter);
+              })
         ->capture_default_str();
-    app.add_flag("--no-mouse", line.no_mouse, "No mouse driver loaded");
-    app.add_option("--heap", options.machine.heap_bytes, "Free heap for the program in bytes")
-        ->type_name("BYTES")
-        ->check(CLI::Range(std::size_t{0}, Max_Heap_Bytes))
+    add.Flag("--no-mouse", line.no_mouse, "No mouse driver loaded");
+    add.Value("--heap", options.machine.heap_bytes, "BYTES", "Free heap for the program in bytes",
+              "a number of bytes from 0 to " + std::to_string(Max_Heap_Bytes),
+              [](const std::string& text) { return Is_Number_Up_To(text, Max_Heap_Bytes); })
         ->capture_default_str();
-    app.add_option("--audio-out", options.audio_out, "Write the speaker's sound to a WAV file")
-        ->type_name("FILE");
+    add.Value("--audio-out", options.audio_out, "FILE", "Write the speaker's sound to a WAV file",
+              "a file name for the WAV file");
 }
 
 }  // namespace
@@ -67,7 +213,12 @@ int main(int argc, char** argv) {
     CLI::App app{"appgen - the application generator, on an emulated DOS PC", "appgen"};
     Command_Line line;
     frontends::Options options;
-    Add_Options(app, line, options);
+    Options_Builder add(app);
+    Add_Options(add, app, line, options);
+    app.final_callback([&add] { add.Refuse_Repeats(); });
+    app.failure_message([&add](const CLI::App* parsed, const CLI::Error& error) {
+        return add.Failure_Message(*parsed, error);
+    });
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

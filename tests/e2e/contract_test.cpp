@@ -1,4 +1,4 @@
-// The command line and the headless contract, seen from outside the program.
+// The headless contract, seen from outside the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,53 +10,6 @@
 namespace {
 
 using e2e::Json;
-
-TEST(Command_Line, Help_Lists_The_Front_Ends_And_Options) {
-    const e2e::Run run = e2e::Run_Appgen({"--help"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    for (const char* word :
-         {"--headless", "--window", "--keys", "--keys-file", "--snap-dir", "--trace", "--png", "--adapter",
-          "--no-mouse", "--heap", "--audio-out", "--version", "terminal"}) {
-        EXPECT_NE(run.out.find(word), std::string::npos) << "no " << word << " in\n" << run.out;
-    }
-}
-
-TEST(Command_Line, Version_Prints_The_Name_And_Version) {
-    const e2e::Run run = e2e::Run_Appgen({"--version"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "appgen " APPGEN_VERSION "\n");
-}
-
-struct Refused_Case {
-    std::vector<std::string> args;
-    std::string named;  // in the message
-};
-
-TEST(Command_Line, Unusable_Arguments_Exit_With_2_Before_The_Run) {
-    const Refused_Case cases[] = {
-        {{"--headless", "--keys", "Enter Bogus"}, "'Bogus'"},
-        {{"--headless", "--keys", "\"unclosed"}, "'\"unclosed'"},
-        {{"--headless", "--keys-file", "no-such-file"}, "no-such-file"},
-        {{"--headless", "--keys", "Enter", "--keys-file", "k"}, "--keys"},
-        {{"--keys", "Enter"}, "--headless"},
-        {{"--headless", "--window"}, "--window"},
-        {{"--headless", "--adapter", "hercules"}, "hercules"},
-        {{"--headless", "--heap", "lots"}, "--heap"},
-        {{"--headless", "--heap", "2000000"}, "--heap"},
-        {{"--bogus"}, "--bogus"},
-    };
-    for (const Refused_Case& c : cases) {
-        std::string line;
-        for (const std::string& arg : c.args)
-            line += arg + " ";
-        const e2e::Run run = e2e::Run_Appgen(c.args);
-        EXPECT_EQ(run.status, 2) << line << "\n" << run.err;
-        EXPECT_NE(run.err.find(c.named), std::string::npos)
-            << line << ": the message does not name " << c.named << ":\n"
-            << run.err;
-        EXPECT_FALSE(run.Has_File("final.json")) << line << ": the program ran";
-    }
-}
 
 TEST(Headless, Final_Is_Always_Written_With_Every_Field) {
     const e2e::Run run = e2e::Run_Script("");

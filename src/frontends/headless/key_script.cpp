@@ -1,6 +1,7 @@
 #include "frontends/headless/key_script.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -19,6 +20,20 @@ using Result = std::optional<std::string>;  // a reason when the token is bad
 bool Is_Blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
+
+// A comment runs from a '#' outside quoted text to the end of its line.
+constexpr char Comment_Start = '#';
+
+bool Ends_Token(char c) {
+    return Is_Blank(c) || c == Comment_Start;
+}
+
+std::size_t Skip_Comment(std::string_view script, std::size_t at) {
+    const std::size_t end = script.find('\n', at);
+    return end == std::string_view::npos ? script.size() : end;
+}
+
+constexpr std::string_view Unknown_Token = "unknown token";
 
 template <typename Number>
 std::optional<Number> Parse_Number(std::string_view text) {
@@ -42,7 +57,7 @@ Result Unquote(std::string_view script, std::size_t start, std::string& text, st
         const char c = script[i];
         if (c == '"') {
             end = i + 1;
-            if (end < script.size() && !Is_Blank(script[end])) return "text must be followed by a blank";
+            if (end < script.size() && !Ends_Token(script[end])) return "text must be followed by a blank";
             return std::nullopt;
         }
         if (c == '\\') {
@@ -147,7 +162,59 @@ Result Parse_Word(std::string_view token, std::vector<Script_Item>& items) {
     } else if (const auto key = Script_Key(token)) {
         items.push_back(Key_Item(*key));
     } else {
-        return "unknown token";
+        return std::string(Unknown_Token);
+    }
+    return std::nullopt;
+}
+
+bool Same_But_For_Case(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// Every token without arguments, spelt as the script knows it: the key names
+// are whatever Script_Key takes of the prefixes and bases below.
+const std::vector<std::string>& Plain_Tokens() {
+    static const std::vector<std::string> tokens = [] {
+        std::vector<std::string> bases = {"Enter", "Esc",  "Tab",   "Backspace", "Space", "Up",
+                                          "Down",  "Left", "Right", "Home",      "End",   "PgUp",
+                                          "PgDn",  "Ins",  "Del",   "PrtSc",     "Minus", "Equals"};
+        for (int n = 1; n <= 10; ++n)
+            bases.push_back("F" + std::to_string(n));
+        for (char c = 'A'; c <= 'Z'; ++c)
+            bases.emplace_back(1, c);
+        for (char c = '0'; c <= '9'; ++c)
+            bases.emplace_back(1, c);
+        std::vector<std::string> known = {"Snap", "Ctrl-Break"};
+        for (const char* prefix : {"", "Shift-", "Ctrl-", "Alt-"}) {
+            for (const std::string& base : bases) {
+                if (Script_Key(prefix + base)) known.push_back(prefix + base);
+            }
+        }
+        return known;
+    }();
+    return tokens;
+}
+
+// The token as the script spells it, when it differs from a known one only
+// in case ("enter" is Enter, "wait:50" is Wait:50, "click:left" Click:Left).
+std::optional<std::string> Known_Spelling(std::string_view token) {
+    for (const std::string& known : Plain_Tokens()) {
+        if (Same_But_For_Case(token, known)) return known;
+    }
+    const std::size_t colon = token.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    for (const Argument_Token& kind : Argument_Tokens) {
+        if (!Same_But_For_Case(token.substr(0, colon), kind.name)) continue;
+        std::string spelt = std::string(kind.name) + ':';
+        std::string_view args = token.substr(colon + 1);
+        for (const std::string_view button : {"Left", "Right", "Both"}) {
+            if (Same_But_For_Case(args, button)) args = button;
+        }
+        spelt += args;
+        std::vector<Script_Item> items;
+        if (!Parse_Word(spelt, items)) return spelt;
     }
     return std::nullopt;
 }
@@ -193,6 +260,10 @@ Key_Script Parse_Key_Script(std::string_view script) {
             ++i;
             continue;
         }
+        if (script[i] == Comment_Start) {
+            i = Skip_Comment(script, i);
+            continue;
+        }
         const std::size_t start = i;
         Result result;
         if (script[i] == '"') {
@@ -200,7 +271,7 @@ Key_Script Parse_Key_Script(std::string_view script) {
             result = Unquote(script, start, text, i);
             if (!result) result = Type_Text(text, parsed.items);
         } else {
-            while (i < script.size() && !Is_Blank(script[i]))
+            while (i < script.size() && !Ends_Token(script[i]))
                 ++i;
             result = Parse_Word(script.substr(start, i - start), parsed.items);
         }
@@ -208,15 +279,23 @@ Key_Script Parse_Key_Script(std::string_view script) {
             while (i < script.size() && !Is_Blank(script[i]))
                 ++i;
             parsed.items.clear();
-            parsed.error = Script_Error{std::string(script.substr(start, i - start)), *result};
+            Script_Error& error = parsed.error.emplace();
+            error.token = script.substr(start, i - start);
+            error.reason = *result;
+            error.line = 1 + static_cast<int>(std::ranges::count(script.substr(0, start), '\n'));
+            if (error.reason == Unknown_Token) error.known = Known_Spelling(error.token).value_or("");
             return parsed;
         }
     }
     return parsed;
 }
 
-std::string Script_Error_Message(const Script_Error& error) {
-    return "appgen: key script: " + error.reason + ": '" + error.token + "'";
+std::string Script_Error_Message(const Script_Error& error, std::string_view file) {
+    std::string message = "appgen: ";
+    message += file.empty() ? "key script" : std::string(file) + " line " + std::to_string(error.line);
+    message += ": " + error.reason + (error.reason == Unknown_Token ? " '" : ": '") + error.token + "'";
+    if (!error.known.empty()) message += " (did you mean " + error.known + "?)";
+    return message;
 }
 
 }  // namespace frontends

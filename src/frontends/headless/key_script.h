@@ -1,5 +1,6 @@
-// The headless front end's key script: tokens separated by blanks, read
-// whole before the run starts so that a bad token never half-runs a script.
+// The headless front end's key script: tokens separated by blanks, '#'
+// comments to the end of a line, read whole before the run starts so that a
+// bad token never half-runs a script.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,8 @@ constexpr uint8_t Right_Button = 2;
 struct Script_Error {
     std::string token;  // as written in the script
     std::string reason;
+    int line = 1;       // of the script, from 1
+    std::string known;  // the known token it differs from only in case, if any
 };
 
 struct Key_Script {
@@ -43,7 +46,9 @@ struct Key_Script {
 
 Key_Script Parse_Key_Script(std::string_view script);
 
-// "appgen: key script: <reason>: <token>", for stderr.
-std::string Script_Error_Message(const Script_Error& error);
+// For stderr: "appgen: key script: <reason>: '<token>'", or with `file`
+// "appgen: <file> line <n>: ...", and "unknown token 'enter' (did you mean
+// Enter?)" for a token known but for its case.
+std::string Script_Error_Message(const Script_Error& error, std::string_view file = {});
 
 }  // namespace frontends

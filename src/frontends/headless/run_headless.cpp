@@ -1,13 +1,17 @@
 // The headless front end: no screen, a virtual clock, keys from a script,
 // snapshots and a trace for tests.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "frontends/front_end.h"
 #include "frontends/headless/key_script.h"
@@ -79,28 +83,57 @@ void Write_Trace_Line(const platform::Trace_Record& record) {
     std::fwrite(text.data(), 1, text.size(), Headless.trace);
 }
 
+// Editors on some systems start a UTF-8 file with one.
+constexpr std::string_view Byte_Order_Mark = "\xEF\xBB\xBF";
+
 std::optional<std::string> Read_Script(const Options& options) {
     if (options.keys) return *options.keys;
     if (!options.keys_file) return std::string{};
-    std::ifstream file(*options.keys_file, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!file) {
-        Complain("cannot read the key script " + *options.keys_file + ": " + std::strerror(errno));
+    const std::string& name = *options.keys_file;
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+        Complain("--keys-file wants a key script file, not the directory '" + name + "'");
         return std::nullopt;
     }
-    return text.str();
+    std::ifstream file(name, std::ios::binary);
+    std::ostringstream text;
+    if (file) text << file.rdbuf();
+    if (!file || file.bad()) {
+        Complain("--keys-file cannot read '" + name + "': " + std::strerror(errno));
+        return std::nullopt;
+    }
+    std::string script = text.str();
+    if (script.starts_with(Byte_Order_Mark)) script.erase(0, Byte_Order_Mark.size());
+    return script;
 }
 
-bool Open_Outputs(const Options& options) {
+// A file made and removed again: create_directories says nothing of
+// whether files can go in (a read-only mount, /proc, another's directory).
+bool Can_Write_In(const std::filesystem::path& dir, std::string& reason) {
+    std::string probe = (dir / ".appgen-probe-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
+    return true;
+}
+
+bool Open_Snap_Dir(const Options& options) {
     Headless.snap_dir = options.snap_dir.value_or(".");
     Headless.snaps_written = 0;
     std::error_code error;
     std::filesystem::create_directories(Headless.snap_dir, error);
-    if (error) {
-        Complain("cannot make the snapshot directory " + Headless.snap_dir.string() + ": " + error.message());
-        return false;
-    }
+    std::string reason = error.message();
+    if (!error && Can_Write_In(Headless.snap_dir, reason)) return true;
+    Complain("--snap-dir '" + Headless.snap_dir.string() + "' cannot be written: " + reason);
+    return false;
+}
+
+bool Open_Outputs(const Options& options) {
+    if (!Open_Snap_Dir(options)) return false;
     Headless.png = options.png;
     if (options.png && !Png_Available()) {
         Complain("--png: this build has no PNG support (libpng was not found)");
@@ -114,7 +147,7 @@ bool Open_Outputs(const Options& options) {
     if (!options.trace_file) return true;
     Headless.trace = std::fopen(options.trace_file->c_str(), "wb");
     if (Headless.trace == nullptr) {
-        Complain("cannot write the trace " + *options.trace_file + ": " + std::strerror(errno));
+        Complain("--trace cannot write '" + *options.trace_file + "': " + std::strerror(errno));
         return false;
     }
     std::setvbuf(Headless.trace, nullptr, _IOFBF, Trace_Buffer_Bytes);
@@ -137,7 +170,7 @@ int Run_Headless(const Options& options, Program program) {
     if (!script) return Usage_Exit_Code;
     Key_Script parsed = Parse_Key_Script(*script);
     if (parsed.error) {
-        std::cerr << Script_Error_Message(*parsed.error) << '\n';
+        std::cerr << Script_Error_Message(*parsed.error, options.keys_file.value_or("")) << '\n';
         return Usage_Exit_Code;
     }
     if (!Open_Outputs(options)) return Usage_Exit_Code;

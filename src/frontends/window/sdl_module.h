@@ -31,8 +31,11 @@ struct Sdl_Module {
     decltype(&appgen_sdl_audio_close) audio_close;
 };
 
-// Beside the program's own file.
+// The module beside the program's own file (the build tree) or in
+// ../lib/appgen from it (an installed program); empty when it is in neither.
 std::string Sdl_Module_Path();
+// The places looked in, for messages: "appgen_sdl.so is not at ... nor at ...".
+std::string Missing_Module_Text();
 
 // Loads the module once and for all; null, with `error`, when it or SDL2
 // cannot be loaded.

@@ -95,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         Good_Case{"\"\xC3\xA9\xE2\x94\x82\xE2\x96\x91\xCE\xA3\"",  // é │ ░ Σ
                   {Key(0x82, 0), Key(0xB3, 0), Key(0xB0, 0), Key(0xE4, 0)}},
         Good_Case{"Enter \"x y\" Wait:5 \"\\\\\"",
-                  {Key(13, 0x1C), Key('x', 0), Key(' ', 0), Key('y', 0), Wait(5), Key('\\', 0)}}),
+                  {Key(13, 0x1C), Key('x', 0), Key(' ', 0), Key('y', 0), Wait(5), Key('\\', 0)}},
+        // Comments: from a '#' outside text to the end of the line.
+        Good_Case{"# only a comment", {}},
+        Good_Case{"Enter # Bogus \"\nEsc#Bogus", {Key(13, 0x1C), Key(27, 1)}},
+        Good_Case{"\"#\"# after text\r\nTab", {Key('#', 0), Key(9, 0x0F)}}),
     Case_Name<Good_Case>);
 
 struct Bad_Case {
@@ -143,6 +147,51 @@ INSTANTIATE_TEST_SUITE_P(
                     Bad_Case{"\"\xC0\xA0\"", "\"\xC0\xA0\"", "UTF-8"},  // overlong
                     Bad_Case{"\"\xED\xA0\x80\"", "\"\xED\xA0\x80\"", "UTF-8"}),
     Case_Name<Bad_Case>);  // surrogate
+
+struct Misspelt_Case {
+    std::string script;
+    int line;           // of the bad token
+    std::string known;  // the token it differs from only in case; empty for none
+};
+
+void PrintTo(const Misspelt_Case& c, std::ostream* out) {
+    *out << c.script;
+}
+
+class Misspelt_Token : public testing::TestWithParam<Misspelt_Case> {};
+
+TEST_P(Misspelt_Token, Names_The_Known_Token_That_Differs_Only_In_Case) {
+    const Key_Script parsed = Parse_Key_Script(GetParam().script);
+    ASSERT_TRUE(parsed.error) << GetParam().script << " was accepted as " << Show(parsed.items);
+    EXPECT_EQ(parsed.error->line, GetParam().line);
+    EXPECT_EQ(parsed.error->known, GetParam().known);
+    const std::string message = Script_Error_Message(*parsed.error);
+    if (GetParam().known.empty()) {
+        EXPECT_EQ(message.find("did you mean"), std::string::npos) << message;
+    } else {
+        EXPECT_EQ(message, "appgen: key script: unknown token '" + parsed.error->token + "' (did you mean " +
+                               GetParam().known + "?)");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, Misspelt_Token,
+    testing::Values(Misspelt_Case{"enter", 1, "Enter"}, Misspelt_Case{"Enter\n\n  PGUP", 3, "PgUp"},
+                    Misspelt_Case{"shift-tab", 1, "Shift-Tab"}, Misspelt_Case{"alt-x", 1, "Alt-X"},
+                    Misspelt_Case{"CTRL-F1", 1, "Ctrl-F1"}, Misspelt_Case{"ctrl-break", 1, "Ctrl-Break"},
+                    Misspelt_Case{"snap", 1, "Snap"}, Misspelt_Case{"wait:50", 1, "Wait:50"},
+                    Misspelt_Case{"click:left", 1, "Click:Left"},
+                    Misspelt_Case{"MOUSE:1,-1", 1, "Mouse:1,-1"}, Misspelt_Case{"Bogus", 1, ""},
+                    Misspelt_Case{"wait:x", 1, ""}, Misspelt_Case{"f11", 1, ""},
+                    Misspelt_Case{"# Bogus\nbogus", 2, ""}),
+    Case_Name<Misspelt_Case>);
+
+TEST(Script_Error_Message, Names_The_File_And_Line) {
+    const Key_Script parsed = Parse_Key_Script("Down\nend");
+    ASSERT_TRUE(parsed.error);
+    EXPECT_EQ(Script_Error_Message(*parsed.error, "keys.txt"),
+              "appgen: keys.txt line 2: unknown token 'end' (did you mean End?)");
+}
 
 }  // namespace
 }  // namespace frontends

@@ -1,0 +1,137 @@
+// The command line seen from outside the program: what --help and --version
+// say, and every command line that cannot be used refused with one line
+// that starts with "appgen:", status 2, before anything runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/appgen_run.h"
+#include "support/case_names.h"
+
+namespace {
+
+using test_support::Case_Name;
+using test_support::PrintTo;
+
+TEST(Command_Line, Help_Lists_The_Front_Ends_Options_Tokens_And_Exit_Statuses) {
+    const e2e::Run run = e2e::Run_Appgen({"--help"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* word :
+         {"--headless", "--window",   "--keys",       "--keys-file", "--snap-dir",  "--trace",    "--png",
+          "--adapter",  "--no-mouse", "--heap",       "--audio-out", "--version",   "terminal",   "Shift-Tab",
+          "Ctrl-Break", "Alt-Minus",  "Char:N",       "Scan:N",      "Mouse:DX,DY", "Click:Both", "Wait:MS",
+          "Snap",       "'#'",        "Exit status:", "124",         "255",         "appgen(1)"}) {
+        EXPECT_NE(run.out.find(word), std::string::npos) << "no " << word << " in\n" << run.out;
+    }
+}
+
+TEST(Command_Line, Version_Says_The_Version_Build_Type_Front_Ends_And_Sound) {
+    const e2e::Run run = e2e::Run_Appgen({"--version"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("appgen " APPGEN_VERSION " (")) << run.out;
+    EXPECT_NE(run.out.find(" build)\n"), std::string::npos) << run.out;
+#ifdef APPGEN_SDL_MODULE_BUILT
+    EXPECT_NE(run.out.find("window yes (SDL2, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("audio device yes"), std::string::npos) << run.out;
+#else
+    EXPECT_NE(run.out.find("window no (built without SDL2)"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("audio device no"), std::string::npos) << run.out;
+#endif
+    for (const char* word : {"terminal yes", "headless yes", "PNG ", "WAV file (--audio-out) yes"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << "no " << word << " in\n" << run.out;
+}
+
+struct Refused_Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string says;  // the whole of stderr, without its line break
+    std::vector<std::pair<std::string, std::string>> files = {};
+};
+
+class Refused_Line : public testing::TestWithParam<Refused_Case> {};
+
+TEST_P(Refused_Line, Exits_With_2_And_One_Plain_Line_Before_The_Run) {
+    const Refused_Case& c = GetParam();
+    e2e::Run_Options options;
+    options.files = c.files;
+    const e2e::Run run = e2e::Run_Appgen(c.args, options);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, c.says + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(run.Has_File("final.json")) << "the program ran";
+}
+
+const Refused_Case Refused_Cases[] = {
+    // Values an option does not take.
+    {"Heap_Not_A_Number",
+     {"--headless", "--heap", "abc"},
+     "appgen: --heap wants a number of bytes from 0 to 1048576, not 'abc'"},
+    {"Heap_Too_Large",
+     {"--headless", "--heap", "2000000"},
+     "appgen: --heap wants a number of bytes from 0 to 1048576, not '2000000'"},
+    {"Heap_Negative",
+     {"--headless", "--heap=-1"},
+     "appgen: --heap wants a number of bytes from 0 to 1048576, not '-1'"},
+    {"Heap_Without_Its_Value",
+     {"--headless", "--heap"},
+     "appgen: --heap needs a number of bytes from 0 to 1048576"},
+    {"Unknown_Adapter",
+     {"--adapter", "hercules"},
+     "appgen: --adapter wants vga, ega, cga or mda, not 'hercules'"},
+    {"Adapter_Without_Its_Value", {"--adapter"}, "appgen: --adapter needs vga, ega, cga or mda"},
+    // Options given twice, or together where they cannot be.
+    {"Keys_Twice", {"--headless", "--keys", "Enter", "--keys", "Esc"}, "appgen: --keys may be given once"},
+    {"Heap_Twice", {"--heap", "1000", "--heap", "2000"}, "appgen: --heap may be given once"},
+    {"Keys_And_Keys_File",
+     {"--headless", "--keys", "Enter", "--keys-file", "k"},
+     "appgen: --keys excludes --keys-file",
+     {{"k", "Enter"}}},
+    {"Keys_Without_Headless", {"--keys", "Enter"}, "appgen: --keys requires --headless"},
+    {"Headless_And_Window", {"--headless", "--window"}, "appgen: --headless excludes --window"},
+    {"Unknown_Option", {"--bogus"}, "appgen: unknown option '--bogus' (appgen --help lists them)"},
+    {"A_Word", {"keys.txt"}, "appgen: appgen takes options only, not 'keys.txt' (appgen --help lists them)"},
+    // Files and directories that cannot be used.
+    {"Keys_File_Missing",
+     {"--headless", "--keys-file", "no-such-file"},
+     "appgen: --keys-file cannot read 'no-such-file': No such file or directory"},
+    {"Keys_File_A_Directory",
+     {"--headless", "--keys-file", "."},
+     "appgen: --keys-file wants a key script file, not the directory '.'"},
+    {"Snap_Dir_A_File",
+     {"--headless", "--keys", "Alt-X", "--snap-dir", "plain"},
+     "appgen: --snap-dir 'plain' cannot be written: Not a directory",
+     {{"plain", "x"}}},
+    {"Snap_Dir_Where_No_File_Can_Be_Made",
+     {"--headless", "--keys", "Alt-X", "--snap-dir", "/proc/self"},
+     "appgen: --snap-dir '/proc/self' cannot be written: No such file or directory"},
+    {"Trace_A_Directory",
+     {"--headless", "--keys", "Alt-X", "--trace", "."},
+     "appgen: --trace cannot write '.': Is a directory"},
+    // Key scripts, from the command line and from a file (with its line).
+    {"Unknown_Token", {"--headless", "--keys", "Enter Bogus"}, "appgen: key script: unknown token 'Bogus'"},
+    {"Token_In_The_Wrong_Case",
+     {"--headless", "--keys", "Down enter"},
+     "appgen: key script: unknown token 'enter' (did you mean Enter?)"},
+    {"Unclosed_Text",
+     {"--headless", "--keys", "\"unclosed"},
+     "appgen: key script: text without its closing quote: '\"unclosed'"},
+    {"Token_In_A_File",
+     {"--headless", "--keys-file", "k"},
+     "appgen: k line 3: unknown token 'pgdn' (did you mean PgDn?)",
+     {{"k", "# the menu\nDown Down\n  pgdn # here\n"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Command_Line, Refused_Line, testing::ValuesIn(Refused_Cases), Case_Name());
+
+TEST(Command_Line, A_Key_File_May_Start_With_A_Byte_Order_Mark_And_Hold_Comments) {
+    e2e::Run_Options options;
+    options.files = {
+        {"k", "\xEF\xBB\xBF# open the courier's form\nDown Enter \"A#1\" # the handle\nSnap#now\n"}};
+    const e2e::Run run = e2e::Run_Appgen({"--headless", "--keys-file", "k"}, options);
+    EXPECT_EQ(run.status, 124) << run.err;
+    EXPECT_NE(e2e::Row(run.Snap(1), 8).find("Handle       [A#1·"), std::string::npos)
+        << e2e::Row(run.Snap(1), 8);
+}
+
+}  // namespace
