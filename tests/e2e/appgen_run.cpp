@@ -160,8 +160,9 @@ bool Run::Has_File(const std::string& name) const {
 
 Run Run_Appgen(const std::vector<std::string>& args, const Run_Options& options) {
     Run run;
-    if (access(APPGEN_BINARY, X_OK) != 0) {
-        ADD_FAILURE() << "cannot run " << APPGEN_BINARY << ": " << std::strerror(errno);
+    const std::string binary = options.binary.empty() ? APPGEN_BINARY : options.binary;
+    if (access(binary.c_str(), X_OK) != 0) {
+        ADD_FAILURE() << "cannot run " << binary << ": " << std::strerror(errno);
         return run;
     }
     auto temp = std::make_shared<Temp_Dir>();
@@ -192,7 +193,7 @@ Run Run_Appgen(const std::vector<std::string>& args, const Run_Options& options)
                     .in = options.stdin_text.empty() ? std::string("/dev/null") : (base / "stdin").string(),
                     .out = (base / "stdout").string(),
                     .err = (base / "stderr").string(),
-                    .binary = APPGEN_BINARY,
+                    .binary = binary,
                     .args = args,
                     .argv = {}};
     plan.argv.push_back(plan.binary.data());

@@ -45,6 +45,7 @@ struct Run {
 };
 
 struct Run_Options {
+    std::string binary;      // the program to run; empty for the built appgen
     std::string stdin_text;  // fed to the program's standard input
     int time_limit_s = 60;
     // Files put in the working directory before the run: name, content.
@@ -55,7 +56,7 @@ struct Run_Options {
     std::function<void(const std::filesystem::path& dir, const std::filesystem::path& outside)> prepare;
 };
 
-// Runs APPGEN_BINARY with exactly these arguments.
+// Runs APPGEN_BINARY (or options.binary) with exactly these arguments.
 Run Run_Appgen(const std::vector<std::string>& args, const Run_Options& options = {});
 // A headless run of a key script with a trace: --headless --keys SCRIPT
 // --trace trace.jsonl, then the extra arguments.
