@@ -88,14 +88,42 @@ TEST_F(Installed, Program_Runs_A_Script_And_Saves_The_Form) {
     EXPECT_EQ(run.Final().value("exit_code", -1), 0);
 }
 
-TEST_F(Installed, Window_Loads_Its_Module_And_Sdl) {
+// An X display number nobody serves here.
+std::string Unserved_Display() {
+    for (int n = 55;; ++n) {
+        const std::string number = std::to_string(n);
+        if (!fs::exists("/tmp/.X11-unix/X" + number) && !fs::exists("/tmp/.X" + number + "-lock"))
+            return ":" + number;
+    }
+}
+
+TEST_F(Installed, Window_Loads_Its_Module_And_Says_Which_Display_Failed) {
     if (!Module_Built) GTEST_SKIP() << "this build has no window";
-    // Without a display the window fails in SDL, which only the module reaches.
-    const Command_Result run = Run_Command("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
-                                           (prefix / "bin/appgen").string() + "' --window </dev/null");
-    EXPECT_EQ(run.status, 2) << run.out;
-    EXPECT_NE(run.out.find("appgen: "), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("not available"), std::string::npos) << run.out;
+    // The window fails in SDL, which only the module reaches; nothing but the
+    // program's own line reaches the terminal.
+    const std::string x = Unserved_Display();
+    struct Display_Case {
+        std::string env;
+        std::string says;
+    };
+    const Display_Case cases[] = {
+        {"", "no display (DISPLAY or WAYLAND_DISPLAY is not set)"},
+        {"DISPLAY=" + x, "the X display '" + x + "' (DISPLAY) could not be opened"},
+        {"WAYLAND_DISPLAY=appgen-none",
+         "the Wayland display 'appgen-none' (WAYLAND_DISPLAY) could not be opened"},
+        {"DISPLAY=" + x + " WAYLAND_DISPLAY=appgen-none",
+         "neither the X display '" + x +
+             "' (DISPLAY) nor the Wayland display 'appgen-none' (WAYLAND_DISPLAY) could be "
+             "opened"},
+    };
+    for (const Display_Case& c : cases) {
+        SCOPED_TRACE(c.env);
+        const Command_Result run =
+            Run_Command("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " + c.env +
+                        " '" + (prefix / "bin/appgen").string() + "' --window </dev/null");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "appgen: cannot open a window: " + c.says + "\n");
+    }
 }
 
 TEST_F(Installed, Manual_Page_Reads_Without_Warnings_And_Has_Its_Sections) {

@@ -17,6 +17,7 @@
 #include "frontends/shared/vga_renderer.h"
 #include "frontends/window/frame_observer.h"
 #include "frontends/window/sdl_keys.h"
+#include "frontends/window/sdl_quiet.h"
 #include "frontends/window/sdl_window.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
@@ -204,24 +205,47 @@ int Largest_Scale() {
     return std::max(scale, 1);
 }
 
+// A display named in the environment, shown safely: it goes to the terminal.
+std::string Shown(const char* name) {
+    std::string shown;
+    for (const char* c = name; *c != '\0'; ++c)
+        shown += static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F ? '?' : *c;
+    return shown;
+}
+
+// Why no window opened, when SDL found no display to open it on.
+std::string No_Display_Text() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::vector<std::string> named;
+    if (x != nullptr && *x != '\0') named.push_back("the X display '" + Shown(x) + "' (DISPLAY)");
+    if (wayland != nullptr && *wayland != '\0')
+        named.push_back("the Wayland display '" + Shown(wayland) + "' (WAYLAND_DISPLAY)");
+    if (named.empty()) return "no display (DISPLAY or WAYLAND_DISPLAY is not set)";
+    if (named.size() == 1) return named[0] + " could not be opened";
+    return "neither " + named[0] + " nor " + named[1] + " could be opened";
+}
+
 bool Open_Window(Sdl_Display& display, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
-        return false;
-    }
+    bool ready = false;
+    Quietly([&] { ready = SDL_Init(SDL_INIT_VIDEO) == 0; });
     // Without a display SDL falls back to drivers that show nothing; those
     // only when asked for by name.
-    const std::string driver = SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
-        error = "cannot open a window: no display (DISPLAY or WAYLAND_DISPLAY is not set)";
+    const bool by_name = asked != nullptr && *asked != '\0';
+    const std::string driver = ready ? SDL_GetCurrentVideoDriver() : "";
+    if (!ready || ((driver == "offscreen" || driver == "dummy") && (!by_name || driver != asked))) {
+        error =
+            "cannot open a window: " + (by_name && !ready ? std::string(SDL_GetError()) : No_Display_Text());
         return false;
     }
     const int scale = Largest_Scale();
-    display.window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      Vga_Width * scale, Vga_Height * scale, SDL_WINDOW_RESIZABLE);
-    if (display.window != nullptr) display.renderer = SDL_CreateRenderer(display.window, -1, 0);
+    Quietly([&] {
+        display.window = SDL_CreateWindow(Title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          Vga_Width * scale, Vga_Height * scale, SDL_WINDOW_RESIZABLE);
+        if (display.window != nullptr) display.renderer = SDL_CreateRenderer(display.window, -1, 0);
+    });
     if (display.renderer != nullptr) {
         display.texture = SDL_CreateTexture(display.renderer, SDL_PIXELFORMAT_RGB888,
                                             SDL_TEXTUREACCESS_STREAMING, Vga_Width, Vga_Height);

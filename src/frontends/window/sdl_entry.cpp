@@ -1,28 +1,10 @@
 // The module's entries: the window, and the audio device for the program's
 // sound output.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "frontends/window/sdl_module.h"
+#include "frontends/window/sdl_quiet.h"
 #include "frontends/window/sdl_window.h"
-
-namespace {
-
-// Runs `call` with standard error going nowhere: the sound libraries under
-// SDL report a missing device there, over the terminal's screen.
-template <typename F>
-void Quietly(F call) {
-    const int saved = dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    call();
-    if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
-    if (null >= 0) close(null);
-    if (saved >= 0) close(saved);
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -36,7 +18,7 @@ __attribute__((visibility("default"))) uint32_t appgen_sdl_audio_open(int rate) 
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "appgen");
     bool ready = false;
-    Quietly([&] { ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+    frontends::Quietly([&] { ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
     if (!ready) return 0;
     SDL_AudioSpec want{};
     want.freq = rate;
@@ -45,7 +27,7 @@ __attribute__((visibility("default"))) uint32_t appgen_sdl_audio_open(int rate) 
     want.samples = 512;
     SDL_AudioSpec have{};
     SDL_AudioDeviceID device = 0;
-    Quietly([&] { device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); });
+    frontends::Quietly([&] { device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); });
     if (device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return 0;
