@@ -1,6 +1,6 @@
 // Picks the front end from the command line and runs the program in it.
 #include <CLI/CLI.hpp>
-#include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -131,12 +131,12 @@ private:
     std::vector<Value_Option> values_;
 };
 
+// Digits only: no sign, no blanks, no base prefix.
 bool Is_Number_Up_To(const std::string& text, std::size_t most) {
-    if (text.empty() || text.size() > 7) return false;
-    for (const char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    }
-    return std::stoul(text) <= most;
+    std::size_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, failed] = std::from_chars(text.data(), end, value);
+    return !text.empty() && failed == std::errc{} && stop == end && value <= most;
 }
 
 std::string Key_File_Check(const std::string& name) {

@@ -205,22 +205,14 @@ int Largest_Scale() {
     return std::max(scale, 1);
 }
 
-// A display named in the environment, shown safely: it goes to the terminal.
-std::string Shown(const char* name) {
-    std::string shown;
-    for (const char* c = name; *c != '\0'; ++c)
-        shown += static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F ? '?' : *c;
-    return shown;
-}
-
 // Why no window opened, when SDL found no display to open it on.
 std::string No_Display_Text() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     std::vector<std::string> named;
-    if (x != nullptr && *x != '\0') named.push_back("the X display '" + Shown(x) + "' (DISPLAY)");
+    if (x != nullptr && *x != '\0') named.push_back("the X display '" + std::string(x) + "' (DISPLAY)");
     if (wayland != nullptr && *wayland != '\0')
-        named.push_back("the Wayland display '" + Shown(wayland) + "' (WAYLAND_DISPLAY)");
+        named.push_back("the Wayland display '" + std::string(wayland) + "' (WAYLAND_DISPLAY)");
     if (named.empty()) return "no display (DISPLAY or WAYLAND_DISPLAY is not set)";
     if (named.size() == 1) return named[0] + " could not be opened";
     return "neither " + named[0] + " nor " + named[1] + " could be opened";
