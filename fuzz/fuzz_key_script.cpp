@@ -2,7 +2,7 @@
 // accepted, every item one the player can deliver, or refused with a reason
 // and the token as it stands in the script, with no items. Parsing does not
 // depend on what stands around a script: two accepted scripts joined by a
-// blank give both item lists, and a refused one stays refused for the same
+// line break (a comment runs to the end of its line) give both item lists, and a refused one stays refused for the same
 // token after an accepted one.
 #include <cstdint>
 #include <cstdio>
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (joined.error) Fail("accepted alone, refused after Enter: '" + joined.error->token + "'");
     if (joined.items.size() != parsed.items.size() + 1) Fail("Enter before the script changed its items");
 
-    const std::string twice = std::string(script) + " " + std::string(script);
+    const std::string twice = std::string(script) + "\n" + std::string(script);
     const Key_Script doubled = frontends::Parse_Key_Script(twice);
     if (doubled.error) Fail("accepted alone, refused twice over: '" + doubled.error->token + "'");
     if (doubled.items.size() != 2 * parsed.items.size()) Fail("the script twice over gave other items");
