@@ -20,7 +20,7 @@ constexpr int Usage_Exit_Code = 2;
 constexpr std::size_t Max_Heap_Bytes = 1 << 20;
 
 constexpr const char* Footer = R"(Front ends:
-  (default)   the terminal it is started in, 80 x 25 (80 x 24 without the top row)
+  (default)   the terminal it is started in, 80 x 25
   --window    a 720 x 400 VGA text window with sound
   --headless  no screen: keys from a script, snapshots and a trace on a virtual clock
 
