@@ -118,9 +118,11 @@ TEST_F(Installed, Window_Loads_Its_Module_And_Says_Which_Display_Failed) {
     };
     for (const Display_Case& c : cases) {
         SCOPED_TRACE(c.env);
-        const Command_Result run =
-            Run_Command("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR " + c.env +
-                        " '" + (prefix / "bin/appgen").string() + "' --window </dev/null");
+        // The display and bus libraries under SDL keep memory to the end of the process.
+        const Command_Result run = Run_Command(
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "
+            "ASAN_OPTIONS=detect_leaks=0 " +
+            c.env + " '" + (prefix / "bin/appgen").string() + "' --window </dev/null");
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "appgen: cannot open a window: " + c.says + "\n");
     }
