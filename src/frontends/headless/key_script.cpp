@@ -276,7 +276,7 @@ Key_Script Parse_Key_Script(std::string_view script) {
             result = Parse_Word(script.substr(start, i - start), parsed.items);
         }
         if (result) {
-            while (i < script.size() && !Is_Blank(script[i]))
+            while (i < script.size() && !Ends_Token(script[i]))
                 ++i;
             parsed.items.clear();
             Script_Error& error = parsed.error.emplace();

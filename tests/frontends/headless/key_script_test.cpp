@@ -127,25 +127,24 @@ TEST_P(Bad_Script, Is_Refused_Naming_The_Token) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, Bad_Script,
-    testing::Values(Bad_Case{"Enter Bogus Esc", "Bogus", "unknown"}, Bad_Case{"enter", "enter", "unknown"},
-                    Bad_Case{"F11", "F11", "unknown"}, Bad_Case{"Char:", "Char:", "number"},
-                    Bad_Case{"Char:0", "Char:0", "character 0"}, Bad_Case{"Char:256", "Char:256", "0-255"},
-                    Bad_Case{"Char:-1", "Char:-1", "number"}, Bad_Case{"Scan:0x3B", "Scan:0x3B", "number"},
-                    Bad_Case{"Mouse:1", "Mouse:1", "DX,DY"}, Bad_Case{"Mouse:1,x", "Mouse:1,x", "DX,DY"},
-                    Bad_Case{"Mouse:1001,0", "Mouse:1001,0", "1000"},
-                    Bad_Case{"Mouse:99999999999,0", "Mouse:99999999999,0", "DX,DY"},
-                    Bad_Case{"Click:Middle", "Click:Middle", "Left, Right or Both"},
-                    Bad_Case{"Wait:", "Wait:", "milliseconds"},
-                    Bad_Case{"Wait:-5", "Wait:-5", "milliseconds"},
-                    Bad_Case{"Wait:4294967296", "Wait:4294967296", "milliseconds"},
-                    Bad_Case{"Wait:1.5", "Wait:1.5", "milliseconds"}, Bad_Case{"Snap:1", "Snap:1", "unknown"},
-                    Bad_Case{"\"open", "\"open", "closing quote"},
-                    Bad_Case{"\"a\\nb\"", "\"a\\nb\"", "escape"}, Bad_Case{"\"ab\"cd", "\"ab\"cd", "blank"},
-                    Bad_Case{"\"\"", "\"\"", "empty"},
-                    Bad_Case{"\"\xE2\x82\xAC\"", "\"\xE2\x82\xAC\"", "U+20AC"},  // €
-                    Bad_Case{"\"\xC3\"", "\"\xC3\"", "UTF-8"},
-                    Bad_Case{"\"\xC0\xA0\"", "\"\xC0\xA0\"", "UTF-8"},  // overlong
-                    Bad_Case{"\"\xED\xA0\x80\"", "\"\xED\xA0\x80\"", "UTF-8"}),
+    testing::Values(
+        Bad_Case{"Enter Bogus Esc", "Bogus", "unknown"}, Bad_Case{"Bogus# note", "Bogus", "unknown"},
+        Bad_Case{"enter", "enter", "unknown"}, Bad_Case{"F11", "F11", "unknown"},
+        Bad_Case{"Char:", "Char:", "number"}, Bad_Case{"Char:0", "Char:0", "character 0"},
+        Bad_Case{"Char:256", "Char:256", "0-255"}, Bad_Case{"Char:-1", "Char:-1", "number"},
+        Bad_Case{"Scan:0x3B", "Scan:0x3B", "number"}, Bad_Case{"Mouse:1", "Mouse:1", "DX,DY"},
+        Bad_Case{"Mouse:1,x", "Mouse:1,x", "DX,DY"}, Bad_Case{"Mouse:1001,0", "Mouse:1001,0", "1000"},
+        Bad_Case{"Mouse:99999999999,0", "Mouse:99999999999,0", "DX,DY"},
+        Bad_Case{"Click:Middle", "Click:Middle", "Left, Right or Both"},
+        Bad_Case{"Wait:", "Wait:", "milliseconds"}, Bad_Case{"Wait:-5", "Wait:-5", "milliseconds"},
+        Bad_Case{"Wait:4294967296", "Wait:4294967296", "milliseconds"},
+        Bad_Case{"Wait:1.5", "Wait:1.5", "milliseconds"}, Bad_Case{"Snap:1", "Snap:1", "unknown"},
+        Bad_Case{"\"open", "\"open", "closing quote"}, Bad_Case{"\"a\\nb\"", "\"a\\nb\"", "escape"},
+        Bad_Case{"\"ab\"cd", "\"ab\"cd", "blank"}, Bad_Case{"\"\"", "\"\"", "empty"},
+        Bad_Case{"\"\xE2\x82\xAC\"", "\"\xE2\x82\xAC\"", "U+20AC"},  // €
+        Bad_Case{"\"\xC3\"", "\"\xC3\"", "UTF-8"},
+        Bad_Case{"\"\xC0\xA0\"", "\"\xC0\xA0\"", "UTF-8"},  // overlong
+        Bad_Case{"\"\xED\xA0\x80\"", "\"\xED\xA0\x80\"", "UTF-8"}),
     Case_Name<Bad_Case>);  // surrogate
 
 struct Misspelt_Case {
