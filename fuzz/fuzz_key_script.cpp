@@ -2,8 +2,8 @@
 // accepted, every item one the player can deliver, or refused with a reason
 // and the token as it stands in the script, with no items. Parsing does not
 // depend on what stands around a script: two accepted scripts joined by a
-// line break (a comment runs to the end of its line) give both item lists, and a refused one stays refused for the same
-// token after an accepted one.
+// line break (a comment runs to the end of its line) give both item lists,
+// and a refused one stays refused for the same token after an accepted one.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
