@@ -12,7 +12,10 @@ namespace platform {
 constexpr uint16_t Colour_Segment = 0xB800;
 constexpr uint16_t Mono_Segment = 0xB000;
 constexpr uint16_t Font_Segment = 0xA000;
-constexpr std::size_t Page_Bytes = 4000;
+// The text screen: 80 columns by 25 rows, a character and an attribute a cell.
+constexpr int Text_Columns = 80;
+constexpr int Text_Rows = 25;
+constexpr std::size_t Page_Bytes = Text_Columns * Text_Rows * 2;
 
 using Text_Page = std::array<uint8_t, Page_Bytes>;
 

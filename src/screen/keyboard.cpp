@@ -19,9 +19,6 @@ constexpr int Centre_Row = 13;
 constexpr uint16_t Button_Pause_Ms = 200;
 constexpr uint8_t Bare_Iret = 0xCF;
 
-constexpr uint8_t Mouse_Up = 128, Mouse_Down = 129, Mouse_Left = 130, Mouse_Right = 131;
-constexpr uint8_t Right_Button = 132, Left_Button = 133;
-
 void No_Key_Hook(uint8_t&) {}
 void No_Idle_Hook() {}
 
@@ -32,13 +29,6 @@ Key_Hook_Proc Key_Hook = No_Key_Hook;
 Idle_Hook_Proc Idle_Hook = No_Idle_Hook;
 
 namespace {
-
-// The extended keys reported as scan code + 128.
-bool In_Plus_128_Set(uint8_t scan) {
-    return scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-           (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) || (scan >= 71 && scan <= 73) ||
-           scan == 75 || scan == 77 || (scan >= 79 && scan <= 127);
-}
 
 // Waits out the press, then empties the driver's press count, so that one
 // click gives one code.
@@ -55,22 +45,22 @@ bool Mouse_Code(uint8_t& code) {
     Read_Mouse(buttons, column, row);
     bool produced = false;
     if (buttons == 1) {
-        code = Left_Button;
+        code = Key_Left_Button;
         produced = true;
         Drain_Presses(0);
     } else if (buttons == 2) {
-        code = Right_Button;
+        code = Key_Right_Button;
         produced = true;
         Drain_Presses(1);
     }
     if (row - Centre_Row > Mouse_Threshold_Y) {
-        code = Mouse_Down;
+        code = Key_Mouse_Down;
     } else if (Centre_Row - row > Mouse_Threshold_Y) {
-        code = Mouse_Up;
+        code = Key_Mouse_Up;
     } else if (column - Centre_Column > Mouse_Threshold_X) {
-        code = Mouse_Right;
+        code = Key_Mouse_Right;
     } else if (Centre_Column - column > Mouse_Threshold_X) {
-        code = Mouse_Left;
+        code = Key_Mouse_Left;
     } else {
         return produced;
     }
@@ -87,8 +77,8 @@ uint8_t Keyboard_Code() {
         }
         const uint8_t scan = platform::Read_Key();
         Last_Key_Extended = true;
-        if (In_Plus_128_Set(scan)) return static_cast<uint8_t>(scan + 128);
-        if (scan >= 128 && scan <= 140) return static_cast<uint8_t>(scan + 6);
+        if (In_Plus_128_Set(scan)) return static_cast<uint8_t>(scan + Plus_128);
+        if (scan >= First_Plus_6_Scan && scan <= Last_Plus_6_Scan) return static_cast<uint8_t>(scan + Plus_6);
     }
 }
 
@@ -114,7 +104,7 @@ uint8_t Get_Key() {
 }
 
 void Set_Key_Hook(Key_Hook_Proc proc) {
-    Key_Hook = proc;
+    Key_Hook = proc != nullptr ? proc : No_Key_Hook;
 }
 
 void Key_Defaults() {
