@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/video_memory.h"
 #include "screen/keyboard.h"
 #include "screen/screen_writes.h"
 #include "screen/string_utils.h"
@@ -14,58 +15,37 @@ namespace menu {
 
 namespace {
 
+using namespace screen::key_codes;
+
 constexpr int16_t Max_Entries = 30;
 constexpr std::size_t Max_Text = 40;
-constexpr int Screen_Columns = 80;
+constexpr int Screen_Columns = platform::Text_Columns;
 constexpr std::string_view Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 constexpr uint8_t Marker_Char = 16;
 constexpr uint8_t Upper_Rule_Char = 223;
 constexpr uint8_t Rule_Char = 196;
 
-constexpr uint8_t Key_Hook_End = 0;
-constexpr uint8_t Key_Enter = 13;
-constexpr uint8_t Key_Esc = 27;
-constexpr uint8_t Key_Space = 32;
-constexpr uint8_t Key_Digit_0 = 48;
-constexpr uint8_t Key_Digit_9 = 57;
-constexpr uint8_t Key_Letter_A = 65;
-constexpr uint8_t Key_Letter_Z = 90;
-constexpr uint8_t Key_Mouse_Up = 128;
-constexpr uint8_t Key_Mouse_Down = 129;
-constexpr uint8_t Key_Mouse_Left = 130;
-constexpr uint8_t Key_Mouse_Right = 131;
-constexpr uint8_t Key_Right_Button = 132;
-constexpr uint8_t Key_Left_Button = 133;
-constexpr uint8_t Key_F1 = 187;
-constexpr uint8_t Key_F10 = 196;
-constexpr uint8_t Key_Home = 199;
-constexpr uint8_t Key_Up = 200;
-constexpr uint8_t Key_Left = 203;
-constexpr uint8_t Key_Right = 205;
-constexpr uint8_t Key_End = 207;
-constexpr uint8_t Key_Down = 208;
-
 uint8_t To_Byte(int value) {
     return static_cast<uint8_t>(value);
 }
 
 bool Has_Shadow(uint8_t frame) {
-    return frame >= 5;
+    return frame >= Frame_Rules;
 }
 
 // Columns the frame adds to the room and the span: a box takes both sides,
 // the rules of style 5 only one.
 int Frame_Width(uint8_t frame) {
-    if (frame == 0) return 0;
-    if (frame <= 4) return 2;
-    if (frame == 5) return 1;
+    if (frame == Frame_None) return 0;
+    if (frame <= Frame_Last_Box) return 2;
+    if (frame == Frame_Rules) return 1;
     return 3;
 }
 
 int Frame_Rows(uint8_t frame) {
-    if (frame == 0) return 0;
-    if (frame <= 5) return 2;
+    if (frame == Frame_None) return 0;
+    if (frame <= Frame_Rules) return 2;
     return 3;
 }
 
@@ -78,18 +58,20 @@ std::string Cut(std::string text) {
 void Correct_Settings(Menu_Record& menu) {
     menu.Count = std::clamp<int16_t>(menu.Count, 1, Max_Entries);
     if (menu.Columns == 0) menu.Columns = 1;
-    if (menu.Count == 10 && menu.Hot_Keys == 1) menu.Hot_Keys = 3;
-    if (menu.Count > 10 && (menu.Hot_Keys == 1 || menu.Hot_Keys == 3)) menu.Hot_Keys = 2;
-    if (menu.Hot_Keys > 4 || menu.Count > 26) menu.Hot_Keys = 0;
+    if (menu.Count == 10 && menu.Hot_Keys == Hot_Keys_Digits) menu.Hot_Keys = Hot_Keys_Function;
+    if (menu.Count > 10 && (menu.Hot_Keys == Hot_Keys_Digits || menu.Hot_Keys == Hot_Keys_Function)) {
+        menu.Hot_Keys = Hot_Keys_Letters;
+    }
+    if (menu.Hot_Keys > Hot_Keys_First_Capital || menu.Count > 26) menu.Hot_Keys = Hot_Keys_None;
 }
 
 std::string Prefix(const Menu_Record& menu, int16_t i) {
     switch (menu.Hot_Keys) {
-        case 1:
+        case Hot_Keys_Digits:
             return std::to_string(i) + " ";
-        case 2:
+        case Hot_Keys_Letters:
             return std::string(1, Letters[static_cast<std::size_t>(i - 1)]) + " ";
-        case 3:
+        case Hot_Keys_Function:
             // With ten entries F1-F9 take an extra blank so all texts line up after F10.
             if (menu.Count == 10 && i < 10) return "F" + std::to_string(i) + "  ";
             return "F" + std::to_string(i) + " ";
@@ -116,7 +98,7 @@ void Fit_Width(Menu_Layout& layout) {
     for (int16_t i = 1; i <= menu.Count; ++i) {
         width = std::max(width, static_cast<int>(menu.Entries[static_cast<std::size_t>(i)].size()));
     }
-    if (menu.Frame > 9) menu.Frame = 0;
+    if (menu.Frame > Frame_Last_Shadowed_Box) menu.Frame = Frame_None;
     // A margin too wide for the screen is narrowed until a column of room is
     // left; otherwise the entries would stand past column 80 and wrap.
     const int widest_margin = (78 - Frame_Width(menu.Frame)) / 2;
@@ -177,7 +159,7 @@ void Place_Down(Menu_Layout& layout) {
 
     int header = (menu.Title.empty() ? 0 : 1) + (menu.Subtitle.empty() ? 0 : 1);
     if (header > 0) ++header;
-    if (menu.Frame == 5) ++header;
+    if (menu.Frame == Frame_Rules) ++header;
     layout.Header_Rows = static_cast<int16_t>(header);
     const int under_entries = header > 0 ? 1 : 0;
 
@@ -221,7 +203,7 @@ void Draw_Plain(const Menu_Layout& layout, int16_t n) {
     const std::string& text = Entry_Text(layout, n);
     Put(column, row, menu.Text_Fg, menu.Text_Bg, text);
     Put(column - 1, row, menu.Text_Fg, menu.Text_Bg, " ");
-    if (menu.Hot_Keys == 4) {
+    if (menu.Hot_Keys == Hot_Keys_First_Capital) {
         // Without a capital the position is 0, so character 0 lands on the marker column.
         const char letter = static_cast<char>(screen::First_Upper_Char(text));
         Put(column + screen::First_Upper_Pos(text) - 1, row, menu.Bar_Fg, menu.Text_Bg,
@@ -258,16 +240,16 @@ void Draw_Frame(const Menu_Layout& layout) {
     const Menu_Record& menu = layout.Menu;
     const uint8_t right = To_Byte(layout.Right);
     const uint8_t bottom = To_Byte(layout.Bottom);
-    if (menu.Frame >= 1 && menu.Frame <= 4) {
+    if (menu.Frame >= Frame_First_Box && menu.Frame <= Frame_Last_Box) {
         screen::Draw_Box(menu.Left, menu.Top, right, bottom, menu.Marker_Fg, menu.Text_Bg, menu.Frame);
-    } else if (menu.Frame == 5) {
+    } else if (menu.Frame == Frame_Rules) {
         const uint8_t length = To_Byte(right - menu.Left + 1);
         Put(menu.Left, menu.Top, menu.Marker_Fg, menu.Text_Bg, screen::Repeat_Char(length, Upper_Rule_Char));
         Put(menu.Left, menu.Top + layout.Header_Rows - 1, menu.Marker_Fg, menu.Text_Bg,
             screen::Repeat_Char(length, Rule_Char));
-    } else if (menu.Frame >= 6) {
+    } else if (menu.Frame >= Frame_First_Shadowed_Box) {
         screen::Draw_Box(menu.Left, menu.Top, right, bottom, menu.Marker_Fg, menu.Text_Bg,
-                         To_Byte(menu.Frame - 5));
+                         To_Byte(menu.Frame - Frame_Rules));
     }
 }
 
@@ -276,7 +258,7 @@ void Draw_Frame(const Menu_Layout& layout) {
 // covers everything the menu draws.
 std::string_view Fitted_Heading(const Menu_Layout& layout, const std::string& heading) {
     const Menu_Record& menu = layout.Menu;
-    const bool box = menu.Frame != 0 && menu.Frame != 5;
+    const bool box = menu.Frame != Frame_None && menu.Frame != Frame_Rules;
     const int width = layout.Right - menu.Left + 1 - (box ? 2 : 0);
     return std::string_view(heading).substr(0, static_cast<std::size_t>(std::max(width, 0)));
 }
@@ -284,7 +266,7 @@ std::string_view Fitted_Heading(const Menu_Layout& layout, const std::string& he
 void Draw_Headings(const Menu_Layout& layout) {
     const Menu_Record& menu = layout.Menu;
     const uint8_t right = To_Byte(layout.Right);
-    const int base = menu.Top + (menu.Frame != 0 ? 1 : 0);
+    const int base = menu.Top + (menu.Frame != Frame_None ? 1 : 0);
     if (!menu.Title.empty()) {
         screen::Put_Centred(menu.Left, right, To_Byte(base), menu.Bar_Fg, menu.Text_Bg,
                             Fitted_Heading(layout, menu.Title));
@@ -387,7 +369,7 @@ bool Act_On_Key(const Menu_Layout& layout, uint8_t key, int16_t& entry, int16_t&
         case Key_Left_Button:
             code = 0;
             return true;
-        case Key_Hook_End:
+        case Key_None:
             return true;
         case Key_Esc:
         case Key_Right_Button:
@@ -402,13 +384,14 @@ bool Act_On_Key(const Menu_Layout& layout, uint8_t key, int16_t& entry, int16_t&
     }
 
     int chosen = 0;
-    if (key >= Key_F1 && key <= Key_F10 && menu.Hot_Keys == 3) {
+    if (key >= Key_F1 && key <= Key_F10 && menu.Hot_Keys == Hot_Keys_Function) {
         chosen = key - Key_F1 + 1;
-    } else if (key >= Key_Digit_0 && key <= Key_Digit_9 && (menu.Hot_Keys == 1 || menu.Hot_Keys == 3)) {
-        chosen = key - Key_Digit_0;
-    } else if (key >= Key_Letter_A && key <= Key_Letter_Z && menu.Hot_Keys == 2) {
-        chosen = key - Key_Letter_A + 1;
-    } else if (key >= Key_Letter_A && key <= Key_Letter_Z && menu.Hot_Keys == 4) {
+    } else if (key >= '0' && key <= '9' &&
+               (menu.Hot_Keys == Hot_Keys_Digits || menu.Hot_Keys == Hot_Keys_Function)) {
+        chosen = key - '0';
+    } else if (key >= 'A' && key <= 'Z' && menu.Hot_Keys == Hot_Keys_Letters) {
+        chosen = key - 'A' + 1;
+    } else if (key >= 'A' && key <= 'Z' && menu.Hot_Keys == Hot_Keys_First_Capital) {
         chosen = Find_Hot_Letter(layout, current, key);
     }
     if (chosen < 1 || chosen > count) return false;
@@ -441,10 +424,10 @@ void Init_Menu(Menu_Record& menu) {
     menu.Entries[1].clear();
     menu.Count = 0;
     menu.Columns = 1;
-    menu.Hot_Keys = 1;
+    menu.Hot_Keys = Hot_Keys_Digits;
     menu.Left = 0;
     menu.Top = 0;
-    menu.Frame = 5;
+    menu.Frame = Frame_Rules;
     menu.Bar_Fg = 15;
     menu.Bar_Bg = screen::Colour_Display ? 4 : 0;
     menu.Text_Fg = 7;
@@ -469,13 +452,14 @@ Menu_Layout Prepare_Menu(Menu_Record menu) {
 int Entry_Row(const Menu_Layout& layout, int16_t n) {
     const Menu_Record& menu = layout.Menu;
     const int line = n / menu.Columns + (n % menu.Columns != 0 ? 1 : 0);
-    return menu.Top + line + layout.Header_Rows - (menu.Frame == 0 ? 1 : 0);
+    return menu.Top + line + layout.Header_Rows - (menu.Frame == Frame_None ? 1 : 0);
 }
 
 int Entry_Column(const Menu_Layout& layout, int16_t n) {
     const Menu_Record& menu = layout.Menu;
     const int group = n % menu.Columns == 0 ? menu.Columns : n % menu.Columns;
-    return menu.Left + menu.Margin + (group - 1) * (layout.Entry_Width + 1) + 1 + (menu.Frame != 0 ? 1 : 0);
+    return menu.Left + menu.Margin + (group - 1) * (layout.Entry_Width + 1) + 1 +
+           (menu.Frame != Frame_None ? 1 : 0);
 }
 
 void Run_Menu(Menu_Record menu, bool save, int16_t& entry, int16_t& code) {

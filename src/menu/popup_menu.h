@@ -10,24 +10,43 @@ namespace menu {
 
 using Menu_Hook = void (*)(uint8_t& key, int16_t entry, int16_t& code);
 
+// Hot_Keys: what stands before each entry and chooses it.
+constexpr uint8_t Hot_Keys_None = 0;
+constexpr uint8_t Hot_Keys_Digits = 1;         // "1 " ...
+constexpr uint8_t Hot_Keys_Letters = 2;        // "A " ...
+constexpr uint8_t Hot_Keys_Function = 3;       // "F1 " ...
+constexpr uint8_t Hot_Keys_First_Capital = 4;  // no prefix; the first capital of the text
+
+// Frame: none; a box in style 1-4 of Draw_Box; rule lines at the top and
+// under the headings; a box in style Frame - 5. Rules and those boxes cast a
+// shadow.
+constexpr uint8_t Frame_None = 0;
+constexpr uint8_t Frame_First_Box = 1;
+constexpr uint8_t Frame_Last_Box = 4;
+constexpr uint8_t Frame_Rules = 5;
+constexpr uint8_t Frame_First_Shadowed_Box = 6;
+constexpr uint8_t Frame_Last_Shadowed_Box = 9;
+
+// Init_Menu gives every field its default; a record made any other way
+// starts out zero.
 struct Menu_Record {
     std::string Title;  // at most 40 characters; empty = none
     std::string Subtitle;
     std::array<std::string, 31> Entries;  // 1-30 used; each at most 40 characters
-    int16_t Count = 0;
-    uint8_t Columns = 1;
-    uint8_t Hot_Keys = 1;  // 0 none, 1 digits, 2 letters, 3 F-keys, 4 first capital
-    uint8_t Left = 0;      // 0 = centred
-    uint8_t Top = 0;       // 0 = centred
-    uint8_t Frame = 5;
-    uint8_t Bar_Fg = 15;
-    uint8_t Bar_Bg = 4;
-    uint8_t Text_Fg = 7;
-    uint8_t Text_Bg = 1;
-    uint8_t Marker_Fg = 12;
-    uint8_t Margin = 5;
-    bool Esc_Exit = true;
-    Menu_Hook Hook = nullptr;  // set to No_Menu_Hook by Init_Menu
+    int16_t Count{};
+    uint8_t Columns{};
+    uint8_t Hot_Keys{};
+    uint8_t Left{};  // 0 = centred
+    uint8_t Top{};   // 0 = centred
+    uint8_t Frame{};
+    uint8_t Bar_Fg{};
+    uint8_t Bar_Bg{};
+    uint8_t Text_Fg{};
+    uint8_t Text_Bg{};
+    uint8_t Marker_Fg{};
+    uint8_t Margin{};
+    bool Esc_Exit{};
+    Menu_Hook Hook{};
 
     bool operator==(const Menu_Record&) const = default;
 };
