@@ -7,6 +7,7 @@
 #include "platform/halt.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/speaker.h"
+#include "platform/video_memory.h"
 #include "screen/screen_writes.h"
 #include "screen/window_stack.h"
 
@@ -29,28 +30,28 @@ void Release_Fields(Field_Table& table) {
 }
 
 platform::Heap_Ptr Take_Record(std::size_t size) {
-    if (platform::Max_Avail() < size) Field_Error(2, static_cast<long>(size));
+    if (platform::Max_Avail() < size) Field_Error(Error_Heap_Short, static_cast<long>(size));
     return platform::Get_Mem(size);
 }
 
 std::string Error_Text(uint8_t code, long value) {
     const std::string v = std::to_string(value);
     switch (code) {
-        case 1:
+        case Error_Field_Count:
             return "Error 1: Invalid value of " + v + " in Create_Fields with a MaxInputFields of " +
                    std::to_string(MaxInputFields);
-        case 2:
+        case Error_Heap_Short:
             return "Error 2 : Insufficient Memory on Heap. Available " +
                    std::to_string(platform::Max_Avail()) + ". Required " + v;
-        case 3:
+        case Error_No_Fields:
             return "Error 3 : Field operation not allowed before before Create_Fields";
-        case 4:
+        case Error_Field_Id:
             return "Error 4 : Field ID: " + v + " out of range";
-        case 6:
+        case Error_Field_Place:
             return "Error 6 : Invalid X or Y value defined in Add_Field ID: " + v;
-        case 9:
+        case Error_Message_Place:
             return "Error 9 : Invalid X or Y coordinate defined in Add_Message ID: " + v;
-        case 14:
+        case Error_No_Tables:
             return "Error 14 : call Create_Tables or Create_Fields first";
         default:
             return "Error " + std::to_string(code) + " : " + v;
@@ -85,13 +86,13 @@ bool Tables_Exist() {
 }
 
 Field_Table& Table() {
-    if (!Tables_Exist()) Field_Error(14);
+    if (!Tables_Exist()) Field_Error(Error_No_Tables);
     return Tables[Active_Table];
 }
 
 Input_Field& Field(uint8_t n) {
     Field_Table& table = Table();
-    if (n > MaxInputFields) Field_Error(4, n);
+    if (n > MaxInputFields) Field_Error(Error_Field_Id, n);
     return table.fields[n];
 }
 
@@ -115,7 +116,7 @@ void Create_Tables(uint8_t count) {
 
 void Create_Fields(uint8_t count) {
     if (!Tables_Exist()) Create_Tables(1);
-    if (count == 0 || count > MaxInputFields) Field_Error(1, count);
+    if (count == 0 || count > MaxInputFields) Field_Error(Error_Field_Count, count);
     Field_Table& table = Table();
     // Nothing refers to the previous set any more; giving its records back
     // keeps a long session of forms from running the heap dry.
@@ -147,16 +148,17 @@ void Allow_Esc_Exit(bool allow) {
 }
 
 void Check_Field_Id(uint8_t n) {
-    if (!Tables_Exist()) Field_Error(14);
+    if (!Tables_Exist()) Field_Error(Error_No_Tables);
     const Field_Table& table = Table();
-    if (!table.fields_created) Field_Error(3);
-    if (n == 0 || n > table.field_count) Field_Error(4, n);
+    if (!table.fields_created) Field_Error(Error_No_Fields);
+    if (n == 0 || n > table.field_count) Field_Error(Error_Field_Id, n);
 }
 
 void Add_Field(uint8_t n, uint8_t up, uint8_t down, uint8_t left, uint8_t right, uint8_t column,
                uint8_t row) {
     Check_Field_Id(n);
-    if (column < 1 || column > 80 || row < 1 || row > screen::Screen_Rows) Field_Error(6, n);
+    if (column < 1 || column > platform::Text_Columns || row < 1 || row > screen::Screen_Rows)
+        Field_Error(Error_Field_Place, n);
     Field_Table& table = Table();
     Input_Field& field = table.fields[n];
     if (up <= table.field_count) field.up = up;
@@ -169,7 +171,8 @@ void Add_Field(uint8_t n, uint8_t up, uint8_t down, uint8_t left, uint8_t right,
 
 void Add_Message(uint8_t n, uint8_t column, uint8_t row, std::string_view text) {
     Check_Field_Id(n);
-    if (column > 80 || row < 1 || row > 25) Field_Error(9, n);
+    if (column > platform::Text_Columns || row < 1 || row > platform::Text_Rows)
+        Field_Error(Error_Message_Place, n);
     Input_Field& field = Field(n);
     field.message_column = column;
     field.message_row = row;
@@ -179,7 +182,7 @@ void Add_Message(uint8_t n, uint8_t column, uint8_t row, std::string_view text) 
 void Add_Text_Field(uint8_t n, std::string& variable, std::string_view picture) {
     Check_Field_Id(n);
     Input_Field& field = Field(n);
-    field.kind = 1;
+    field.kind = Kind_Text;
     field.variable = &variable;
     field.edit_buffer = variable.substr(0, Text_Length);
     field.picture = std::string(picture.substr(0, Text_Length));

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/heap.h"
+#include "screen/keyboard.h"
 
 namespace fieldio {
 
@@ -22,6 +23,26 @@ constexpr std::size_t Text_Length = 80;
 // pointers and bytes and Booleans.
 constexpr std::size_t Input_Field_Bytes = 263;
 constexpr std::size_t Field_Table_Bytes = 192;
+
+// What a hook may ask of the input loop in its action argument (each call
+// starts it at Action_None; any value not named here does nothing either).
+constexpr uint8_t Action_None = 0;
+constexpr uint8_t Action_Reload_Field = 1;     // the current field again from its variable
+constexpr uint8_t Action_Redraw_Fields = 2;    // Display_All_Fields
+constexpr uint8_t Action_Redraw_And_End = 99;  // Display_All_Fields, and the loop ends
+
+// Field_Error's numbers: what was misused.
+constexpr uint8_t Error_Field_Count = 1;    // Create_Fields with 0 or above MaxInputFields
+constexpr uint8_t Error_Heap_Short = 2;     // no room on the heap for a record
+constexpr uint8_t Error_No_Fields = 3;      // a field operation before Create_Fields
+constexpr uint8_t Error_Field_Id = 4;       // a field number 0 or above the count
+constexpr uint8_t Error_Field_Place = 6;    // Add_Field off the screen
+constexpr uint8_t Error_Message_Place = 9;  // Add_Message off the screen
+constexpr uint8_t Error_No_Tables = 14;     // a table operation before any table exists
+
+// The kinds of field: only text fields exist.
+constexpr uint8_t Kind_None = 0;
+constexpr uint8_t Kind_Text = 1;
 
 using Field_Hook = void (*)(uint8_t& next_field, uint8_t& action);
 using Field_Key_Hook_Proc = void (*)(uint8_t& key, uint8_t& next_field, uint8_t& action);
@@ -52,7 +73,7 @@ struct Input_Field {
     std::string edit_buffer;
     std::string picture;
     Rule_Values rules;
-    uint8_t kind = 0;  // 0 none, 1 text
+    uint8_t kind = Kind_None;
     std::string* variable = nullptr;
     platform::Heap_Ptr record = platform::Nil;  // the heap block it occupies
 };
@@ -75,7 +96,7 @@ struct Field_Table {
     Field_Hook Field_Enter_Hook = No_Field_Hook;
     Field_Key_Hook_Proc Field_Key_Hook = No_Field_Key_Hook;
     Insert_Mode_Hook_Proc Insert_Mode_Hook = Default_Insert_Mode_Hook;
-    uint8_t Finish_Key = 196;
+    uint8_t Finish_Key = screen::Key_F10;
     platform::Heap_Ptr record = platform::Nil;
 };
 
@@ -98,15 +119,15 @@ void Add_Field(uint8_t n, uint8_t up, uint8_t down, uint8_t left, uint8_t right,
 void Add_Message(uint8_t n, uint8_t column, uint8_t row, std::string_view text);
 // Binds field n to the caller's string and its picture.
 void Add_Text_Field(uint8_t n, std::string& variable, std::string_view picture);
-// The common check of a field number (errors 14, 3, 4).
+// The common check of a field number (Error_No_Tables, Error_No_Fields, Error_Field_Id).
 void Check_Field_Id(uint8_t n);
 // The fatal report: one line on row 12, a key, exit code 10. `value` is
-// shown where the message has one (for error 2, the bytes required).
+// shown where the message has one (for Error_Heap_Short, the bytes required).
 [[noreturn]] void Field_Error(uint8_t code, long value = 0);
 // The warning tone: 750 Hz for 150 ms.
 void Field_Beep();
 
-// The active table (error 14 when there is none) and its field n.
+// The active table (Error_No_Tables when there is none) and its field n.
 Field_Table& Table();
 Input_Field& Field(uint8_t n);
 bool Tables_Exist();

@@ -5,6 +5,7 @@
 
 #include "fieldio/field_table.h"
 #include "fieldio/line_editor.h"
+#include "platform/video_memory.h"
 #include "screen/keyboard.h"
 #include "screen/screen_writes.h"
 #include "screen/string_utils.h"
@@ -13,6 +14,8 @@
 namespace fieldio {
 
 namespace {
+
+using namespace screen::key_codes;
 
 constexpr std::string_view Erase_Question = "Erase all entries!  Are you sure? (Y/N)";
 
@@ -24,7 +27,7 @@ bool Message_Shown = false;
 uint8_t Message_X1 = 0, Message_X2 = 0, Message_Y = 0;
 
 bool Has_Message(uint8_t n) {
-    return Field(n).message_column <= 80;
+    return Field(n).message_column <= platform::Text_Columns;
 }
 
 // Enters `next` and lets the enter hook redirect, until it stays put.
@@ -32,9 +35,9 @@ void Enter_Field(uint8_t next) {
     Field_Table& table = Table();
     do {
         // A hook that names a field outside the set is misuse like any other.
-        if (next == 0 || next > table.field_count) Field_Error(4, next);
+        if (next == 0 || next > table.field_count) Field_Error(Error_Field_Id, next);
         table.current_field = next;
-        uint8_t action = 0;
+        uint8_t action = Action_None;
         table.Field_Enter_Hook(next, action);
         Apply_Hook_Action(action);
         if (Loop_Ended) return;
@@ -59,18 +62,18 @@ void Escape() {
 void Dispatch_Typed(uint8_t key) {
     const Input_Field& current = Field(Table().current_field);
     switch (key) {
-        case 27:
+        case Key_Esc:
             Escape();
             break;
-        case 8:
+        case Key_Backspace:
             Delete_Before_Cursor();
             break;
-        case 9:
-        case 13:
+        case Key_Tab:
+        case Key_Enter:
             Move_To_Field(current.right);
             break;
         default:
-            if (key >= 32) Type_Char(key);
+            if (key >= Key_Space) Type_Char(key);
             break;
     }
 }
@@ -79,49 +82,49 @@ void Dispatch_Extended(uint8_t key) {
     Field_Table& table = Table();
     const Input_Field& current = Field(table.current_field);
     switch (key) {
-        case 132:
+        case Key_Right_Button:
             Escape();
             break;
-        case 133:
-        case 131:
-        case 244:
+        case Key_Left_Button:
+        case Key_Mouse_Right:
+        case Key_Ctrl_Right:
             Move_To_Field(current.right);
             break;
-        case 130:
-        case 243:
-        case 143:
+        case Key_Mouse_Left:
+        case Key_Ctrl_Left:
+        case Key_Shift_Tab:
             Move_To_Field(current.left);
             break;
-        case 128:
-        case 200:
+        case Key_Mouse_Up:
+        case Key_Up:
             Move_To_Field(current.up);
             break;
-        case 129:
-        case 208:
+        case Key_Mouse_Down:
+        case Key_Down:
             Move_To_Field(current.down);
             break;
-        case 211:
+        case Key_Del:
             Delete_At_Cursor();
             break;
-        case 203:
+        case Key_Left:
             Cursor_Left();
             break;
-        case 205:
+        case Key_Right:
             Cursor_Right();
             break;
-        case 199:
+        case Key_Home:
             Cursor_Home();
             break;
-        case 207:
+        case Key_End:
             Cursor_To_End(table.current_field);
             break;
-        case 160:
+        case Key_Alt_D:
             Clear_Field(table.current_field);
             break;
-        case 146:
+        case Key_Alt_E:
             Erase_All_Fields();
             break;
-        case 210:
+        case Key_Ins:
             table.insert_mode = !table.insert_mode;
             table.Insert_Mode_Hook(table.insert_mode);
             break;
@@ -134,9 +137,9 @@ void Dispatch_Extended(uint8_t key) {
 }  // namespace
 
 void Edit_Fields(uint8_t first) {
-    if (!Tables_Exist()) Field_Error(14);
+    if (!Tables_Exist()) Field_Error(Error_No_Tables);
     Field_Table& table = Table();
-    if (!table.fields_created) Field_Error(3);
+    if (!table.fields_created) Field_Error(Error_No_Fields);
     Loop_Ended = false;
     Message_Shown = false;
     if (!table.all_drawn) Display_All_Fields();
@@ -147,7 +150,7 @@ void Edit_Fields(uint8_t first) {
     table.Insert_Mode_Hook(table.insert_mode);
     while (!Loop_Ended)
         Field_Key_Step();
-    if (Has_Message(table.current_field)) Hide_Field_Message(table.current_field);
+    if (Has_Message(table.current_field)) Hide_Field_Message();
 }
 
 void Display_All_Fields() {
@@ -164,13 +167,13 @@ void Field_Key_Step() {
     Field_Table& table = Table();
     uint8_t key = screen::Get_Key();
     uint8_t next = table.current_field;
-    uint8_t action = 0;
+    uint8_t action = Action_None;
     table.Field_Key_Hook(key, next, action);
     Apply_Hook_Action(action);
     if (next != table.current_field) Move_To_Field(next);
     // The finish key ends the form whether it came as F10 or as a typed 196.
     if (key == table.Finish_Key) Finish_Fields();
-    if (key != 0 && !Loop_Ended) {
+    if (key != Key_None && !Loop_Ended) {
         if (screen::Last_Key_Extended) {
             Dispatch_Extended(key);
         } else {
@@ -185,12 +188,11 @@ void Field_Key_Step() {
 void Move_To_Field(uint8_t target) {
     Field_Table& table = Table();
     const uint8_t current = table.current_field;
-    if (!Check_Field_Value(current)) return;
     Store_Field_Value(current);
     Draw_Field_Inactive(current);
-    if (Has_Message(current)) Hide_Field_Message(current);
+    if (Has_Message(current)) Hide_Field_Message();
     uint8_t next = current;
-    uint8_t action = 0;
+    uint8_t action = Action_None;
     table.Field_Leave_Hook(next, action);
     if (next == 0) {
         target = current;
@@ -210,24 +212,23 @@ void Move_To_Field(uint8_t target) {
 
 void Finish_Fields() {
     const uint8_t current = Table().current_field;
-    if (!Check_Field_Value(current)) return;
     Store_Field_Value(current);
     Loop_Ended = true;
 }
 
 void Apply_Hook_Action(uint8_t action) {
     switch (action) {
-        case 1: {
+        case Action_Reload_Field: {
             const uint8_t current = Table().current_field;
             Load_Field_Value(current);
             Cursor_To_End(current);
             Draw_Field_Inactive(current);
             break;
         }
-        case 2:
+        case Action_Redraw_Fields:
             Display_All_Fields();
             break;
-        case 99:
+        case Action_Redraw_And_End:
             Display_All_Fields();
             Loop_Ended = true;
             break;
@@ -245,7 +246,7 @@ void Clear_Field(uint8_t n) {
 void Erase_All_Fields() {
     Field_Table& table = Table();
     Field_Beep();
-    const std::string question = screen::Centre_Align(Erase_Question, 80, ' ');
+    const std::string question = screen::Centre_Align(Erase_Question, platform::Text_Columns, ' ');
     uint8_t key = 0;
     screen::Show_Message(1, table.Prompt_Row, table.message_fg, table.message_bg, question, key);
     if (key != 'Y' && key != 'y') return;
@@ -254,7 +255,7 @@ void Erase_All_Fields() {
     Display_All_Fields();
     // The prompt line follows the cursor to field 1 rather than keeping the
     // prompt of the field that was left.
-    if (Has_Message(table.current_field)) Hide_Field_Message(table.current_field);
+    if (Has_Message(table.current_field)) Hide_Field_Message();
     table.current_field = 1;
     if (Has_Message(1)) Show_Field_Message(1);
 }
@@ -264,10 +265,10 @@ void Show_Field_Message(uint8_t n) {
     if (field.message_column == 0) {
         // A prompt of 79 or 80 characters would centre onto column 0, off the
         // screen; it starts at column 1 instead.
-        const auto column = static_cast<uint8_t>((80 - field.message.size()) / 2);
+        const auto column = static_cast<uint8_t>((platform::Text_Columns - field.message.size()) / 2);
         field.message_column = column == 0 ? 1 : column;
     }
-    if (Message_Shown) Hide_Field_Message(n);
+    if (Message_Shown) Hide_Field_Message();
     if (field.message.empty()) return;
     Message_X1 = field.message_column;
     Message_X2 = static_cast<uint8_t>(field.message_column + field.message.size() - 1);
@@ -278,7 +279,7 @@ void Show_Field_Message(uint8_t n) {
                      field.message);
 }
 
-void Hide_Field_Message(uint8_t) {
+void Hide_Field_Message() {
     if (!Message_Shown) return;
     screen::Restore_Rect(Message_X1, Message_Y, Message_X2, Message_Y, Message_Save);
     Message_Shown = false;
@@ -286,16 +287,12 @@ void Hide_Field_Message(uint8_t) {
 
 void Load_Field_Value(uint8_t n) {
     Input_Field& field = Field(n);
-    if (field.kind == 1 && field.variable) field.edit_buffer = field.variable->substr(0, Text_Length);
+    if (field.kind == Kind_Text && field.variable) field.edit_buffer = field.variable->substr(0, Text_Length);
 }
 
 void Store_Field_Value(uint8_t n) {
     Input_Field& field = Field(n);
-    if (field.kind == 1 && field.variable) *field.variable = field.edit_buffer.substr(0, Text_Length);
-}
-
-bool Check_Field_Value(uint8_t) {
-    return true;
+    if (field.kind == Kind_Text && field.variable) *field.variable = field.edit_buffer.substr(0, Text_Length);
 }
 
 }  // namespace fieldio

@@ -17,11 +17,13 @@ void Apply_Hook_Action(uint8_t action);
 // Alt-D and Alt-E.
 void Clear_Field(uint8_t n);
 void Erase_All_Fields();
+// Field n's prompt over the cells it covers; hiding puts back the cells
+// under the one prompt shown.
 void Show_Field_Message(uint8_t n);
-void Hide_Field_Message(uint8_t n);
-// Text fields: variable to buffer, buffer to variable, may the field be left.
+void Hide_Field_Message();
+// Text fields: variable to buffer, buffer to variable. A text field may
+// always be left, so a move or the finish key stores it unchecked.
 void Load_Field_Value(uint8_t n);
 void Store_Field_Value(uint8_t n);
-bool Check_Field_Value(uint8_t n);
 
 }  // namespace fieldio
