@@ -12,8 +12,6 @@ namespace forms {
 
 namespace {
 
-constexpr uint8_t F1_Key = 187;
-
 constexpr std::array<std::string_view, 9> Help_Lines = {
     "ESC               Exit To Main Menu", "F1                This HELP Screen",
     "F10               Save Your App",     "ALT-D             Delete This Field",
@@ -25,9 +23,10 @@ constexpr std::array<std::string_view, 9> Help_Lines = {
 }  // namespace
 
 void Help_Key_Hook(uint8_t& key, uint8_t& /*next_field*/, uint8_t& /*action*/) {
-    if (key == F1_Key) {
+    // A typed 187 opens the help as F1 does; it loses nothing.
+    if (key == screen::Key_F1) {
         Editor_Help();
-        key = 0;
+        key = screen::Key_None;
     }
 }
 

@@ -17,9 +17,7 @@ namespace forms {
 
 namespace {
 
-constexpr uint8_t Save_Key = 196;  // F10
 constexpr uint8_t Prompt_Line = 24;
-constexpr uint8_t Screen_Width = 80;
 
 // A form's answers live only while the form runs; the engine keeps a
 // reference to each until its input loop has returned.
@@ -84,7 +82,7 @@ void Report_Save_Failure(std::string_view name, uint16_t error) {
     text += ": ";
     text += platform::Dos_Error_Text(error);
     text += " (DOS error " + std::to_string(error) + ") - press a key";
-    text = screen::Centre_Align(text, Screen_Width, ' ');
+    text = screen::Centre_Align(text, platform::Text_Columns, ' ');
     const fieldio::Field_Table& table = fieldio::Table();
     uint8_t key = 0;
     screen::Show_Message(1, table.Prompt_Row, table.message_fg, table.message_bg, text, key);
@@ -104,7 +102,8 @@ void Run_Form(const Form_Definition& form) {
     fieldio::Edit_Fields(1);
     // A save that fails keeps the form open on the same field with every
     // answer, so F10 can try again and Esc still leaves.
-    while (fieldio::Field_Exit_Key == Save_Key) {
+    // The finish key: F10, or a typed 196 (the input loop ends on either).
+    while (fieldio::Field_Exit_Key == fieldio::Table().Finish_Key) {
         const std::string name = File_Name(form, answers[0]);
         const uint16_t error = Save_Answers(name, answers, form.field_count);
         if (error == platform::Dos_Ok) {

@@ -28,10 +28,10 @@ void Define_Main_Menu() {
         Main_Menu.Entries[i + 1] = Main_Entries[i];
     Main_Menu.Count = static_cast<int16_t>(Main_Entries.size());
     Main_Menu.Columns = 1;
-    Main_Menu.Hot_Keys = 4;
+    Main_Menu.Hot_Keys = menu::Hot_Keys_First_Capital;
     Main_Menu.Left = 22;
     Main_Menu.Top = 16;
-    Main_Menu.Frame = 0;
+    Main_Menu.Frame = menu::Frame_None;
     Main_Menu.Bar_Fg = 15;
     Main_Menu.Bar_Bg = 1;
     Main_Menu.Text_Fg = 7;
