@@ -26,7 +26,6 @@ int16_t Main_Code = 0;
 
 namespace {
 
-constexpr uint8_t Alt_X = 173;
 constexpr uint16_t Hidden_Cursor = 0x2607;  // off bit set on lines 6-7
 constexpr uint16_t Shown_Cursor = 0x0506;
 constexpr uint16_t Animation_Pause_Ms = 750;
@@ -144,8 +143,10 @@ void Show_Menu_Screen() {
     Show_Image(data::Menu_Screen);
 }
 
+// Only the extended key: a typed 173 is the character ¡ of a Spanish
+// keyboard, and ends nothing.
 void Exit_Key_Hook(uint8_t& key) {
-    if (key == Alt_X) Exit_Program();
+    if (key == screen::Key_Alt_X && screen::Last_Key_Extended) Exit_Program();
 }
 
 void Exit_Program() {

@@ -263,6 +263,18 @@ TEST_P(Alt_X_Run, Ends_The_Program_With_Nothing_Saved) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, Alt_X_Run, ::testing::ValuesIn(Alt_X_Cases), Case_Name());
 
+// Code page 437 puts ¡ at 173, the code of Alt-X: typed, it is a character
+// like any other, and only the key Alt-X ends the program.
+TEST(Forms, A_Typed_Inverted_Exclamation_Mark_Is_Saved_And_Alt_X_Still_Ends) {
+    const e2e::Run run = e2e::Run_Script("\"c\" \"Ana\xC2\xA1\" Snap F10 Alt-X");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(e2e::Row(run.Snap(1), 8).find("[Ana\xC2\xA1"), std::string::npos)
+        << "the handle field: " << e2e::Row(run.Snap(1), 8);
+    EXPECT_EQ(Written_Files(run), std::set<std::string>{"Ana\xC2\xA1-cod.zor"});
+    EXPECT_EQ(run.File("Ana\xC2\xA1-cod.zor"), Lines({"Ana\xAD"}, 13));
+    Expect_Exit_Screen(run);
+}
+
 struct Prompt_Case {
     const char* name;
     const char* open;

@@ -14,6 +14,7 @@
 #include "platform/machine.h"
 #include "platform/vga_palette.h"
 #include "platform/video_memory.h"
+#include "screen/keyboard.h"
 #include "screen/screen_writes.h"
 #include "shell/effects.h"
 #include "shell_trace.h"
@@ -25,7 +26,7 @@ using shell_test::Trace_Log;
 using test_support::Cell_Attr;
 using test_support::Cell_Char;
 
-constexpr uint8_t Scan_Alt_X = 45;
+constexpr uint8_t Scan_Alt_X = 45;  // the BIOS scan codes of the keys queued
 constexpr uint8_t Scan_Down = 80;
 
 void Queue_Enter() {
@@ -318,13 +319,37 @@ TEST(Exit_Key_Hook, Alt_X_Ends_The_Program_From_Wherever_Keys_Are_Read) {
 TEST(Exit_Key_Hook, Passes_Every_Other_Code_Unchanged) {
     test_support::Boot();
     Trace_Log log;
-    for (int code = 0; code <= 255; ++code) {
-        if (code == 173) continue;
-        auto key = static_cast<uint8_t>(code);
-        shell::Exit_Key_Hook(key);
-        EXPECT_EQ(key, code);
+    for (const bool extended : {false, true}) {
+        for (int code = 0; code <= 255; ++code) {
+            // A typed 173 is the character ¡ of code page 437 and passes too.
+            if (extended && code == screen::Key_Alt_X) continue;
+            screen::Last_Key_Extended = extended;
+            auto key = static_cast<uint8_t>(code);
+            shell::Exit_Key_Hook(key);
+            EXPECT_EQ(key, code) << (extended ? "extended" : "typed");
+        }
     }
     EXPECT_TRUE(log.records.empty()) << log.Outline();
+}
+
+TEST(Exit_Key_Hook, Through_Get_Key_A_Typed_173_Is_A_Character_And_Alt_X_Ends) {
+    test_support::Boot();
+    screen::Keyboard_Init();
+    screen::Set_Key_Hook(shell::Exit_Key_Hook);
+    test_support::Queue_Char(173);
+    test_support::Queue_Extended(Scan_Alt_X);
+    uint8_t typed = 0;
+    bool typed_extended = true;
+    const int halt = test_support::Run_Until_Halt([&] {
+        typed = screen::Get_Key();
+        typed_extended = screen::Last_Key_Extended;
+        screen::Get_Key();
+        ADD_FAILURE() << "Alt-X came back from Get_Key";
+    });
+    EXPECT_EQ(typed, 173);
+    EXPECT_FALSE(typed_extended);
+    EXPECT_EQ(halt, 0) << "Alt-X ends the program through the exit sequence";
+    EXPECT_TRUE(Page_Is(data::Exit_Screen));
 }
 
 TEST(Show_Menu_Screen, Replaces_Every_Cell_With_The_Image) {
