@@ -153,7 +153,7 @@ TEST_P(Fatal_Error, Shows_Its_Line_On_Row_12_Waits_For_A_Key_And_Exits_10) {
     EXPECT_EQ(platform::Keyboard_Count(), 1) << "the key that ended the wait stays unread";
 }
 
-INSTANTIATE_TEST_SUITE_P(Misuse, Fatal_Error, ::testing::ValuesIn(Fatal_Cases), By_Name());
+INSTANTIATE_TEST_SUITE_P(Misuse, Fatal_Error, ::testing::ValuesIn(Fatal_Cases), Case_Name());
 
 TEST_F(Engine_Test, Fatal_Report_Waits_Until_A_Key_Arrives) {
     // Without a key the wait goes on until the test machine runs out of input.
@@ -201,7 +201,7 @@ TEST_P(Within_Limits, Is_Accepted) {
     EXPECT_EQ(test_support::Row_Text(12), std::string(80, ' ')) << "no report on row 12";
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, Within_Limits, ::testing::ValuesIn(Accepted_Cases), By_Name());
+INSTANTIATE_TEST_SUITE_P(Limits, Within_Limits, ::testing::ValuesIn(Accepted_Cases), Case_Name());
 
 TEST_F(Engine_Test, Too_Small_Heap_For_The_Table_Reports_Available_And_Required) {
     Boot_Engine({.heap_bytes = 100});

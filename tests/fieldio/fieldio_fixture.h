@@ -17,6 +17,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen_writes.h"
 #include "screen/window_stack.h"
+#include "support/case_names.h"
 #include "support/test_host.h"
 
 namespace fieldio_test {
@@ -104,22 +105,8 @@ inline std::string Drawn(std::string_view shown) {
     return line;
 }
 
-// Names a parameterised case after its `name` member.
-struct By_Name {
-    template <class Case>
-    std::string operator()(const ::testing::TestParamInfo<Case>& param) const {
-        return param.param.name;
-    }
-};
-
-// Failures name the case instead of dumping its bytes.
-template <class Case>
-requires requires(const Case& c) {
-    std::string_view(c.name);
-}
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using test_support::Case_Name;
+using test_support::PrintTo;
 
 class Engine_Test : public ::testing::Test {
 protected:

@@ -114,7 +114,7 @@ TEST_P(Movement, Stores_The_Field_Left_And_Edits_The_Neighbour) {
     EXPECT_EQ(platform::Cursor().col, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Neighbours, Movement, ::testing::ValuesIn(Move_Cases), By_Name());
+INSTANTIATE_TEST_SUITE_P(Neighbours, Movement, ::testing::ValuesIn(Move_Cases), Case_Name());
 
 struct Exit_Link_Case {
     const char* name;
@@ -147,7 +147,7 @@ TEST_P(Link_Of_Zero, Ends_The_Loop_With_The_Movement_Key_And_Stores) {
     EXPECT_EQ(vars[1], "ab");
 }
 
-INSTANTIATE_TEST_SUITE_P(Neighbours, Link_Of_Zero, ::testing::ValuesIn(Exit_Link_Cases), By_Name());
+INSTANTIATE_TEST_SUITE_P(Neighbours, Link_Of_Zero, ::testing::ValuesIn(Exit_Link_Cases), Case_Name());
 
 TEST_F(Loop_Test, Down_On_The_Last_Field_Of_A_Ring_Goes_To_The_First) {
     Ring(3);
@@ -212,7 +212,7 @@ TEST_P(Ending, Sets_The_Exit_Key_And_Stores_The_Current_Field_Or_Not) {
     EXPECT_EQ(Beeps(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edit_Fields, Ending, ::testing::ValuesIn(Ending_Cases), By_Name());
+INSTANTIATE_TEST_SUITE_P(Edit_Fields, Ending, ::testing::ValuesIn(Ending_Cases), Case_Name());
 
 TEST_F(Loop_Test, Loop_Entered_Again_Goes_On_In_The_Same_Field) {
     const std::string background(80, '#');
@@ -262,7 +262,7 @@ TEST_P(Unused_Key, Changes_Nothing) {
     EXPECT_EQ(Beeps(), c.beeps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dispatch, Unused_Key, ::testing::ValuesIn(Quiet_Cases), By_Name());
+INSTANTIATE_TEST_SUITE_P(Dispatch, Unused_Key, ::testing::ValuesIn(Quiet_Cases), Case_Name());
 
 // --- The key hook ----------------------------------------------------------
 
@@ -459,7 +459,7 @@ TEST_P(Erase_All, Asks_On_The_Prompt_Row_And_Acts_On_The_Answer) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Alt_E, Erase_All, ::testing::ValuesIn(Erase_Cases), By_Name());
+INSTANTIATE_TEST_SUITE_P(Alt_E, Erase_All, ::testing::ValuesIn(Erase_Cases), Case_Name());
 
 // --- Prompt messages ----------------------------------------------------------
 

@@ -113,7 +113,7 @@ TEST_P(Editing, Keys_Give_Text_Drawn_Line_And_Cursor) {
     EXPECT_EQ(Beeps(), c.beeps) << "warning tones";
 }
 
-INSTANTIATE_TEST_SUITE_P(Line_Editor, Editing, ::testing::ValuesIn(Edit_Cases), By_Name());
+INSTANTIATE_TEST_SUITE_P(Line_Editor, Editing, ::testing::ValuesIn(Edit_Cases), Case_Name());
 
 TEST_F(Engine_Test, Text_Longer_Than_The_Field_Shows_Its_Start_And_Is_Kept) {
     std::string text = "abcdefgh";

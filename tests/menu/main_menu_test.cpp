@@ -150,6 +150,6 @@ TEST_P(Main_Menu_Keys, End_On_Entry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Main_Menu, Main_Menu_Keys, ::testing::ValuesIn(Main_Key_Cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         test_support::Case_Name());
 
 }  // namespace

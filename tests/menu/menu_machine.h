@@ -17,6 +17,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen_writes.h"
 #include "screen/window_stack.h"
+#include "support/case_names.h"
 #include "support/test_host.h"
 
 namespace menu_test {

@@ -761,8 +761,7 @@ TEST_P(Layout, Gives_Rows_Columns_Width_And_Count) {
     EXPECT_TRUE(last.starts_with(c.last_prefix)) << "entry " << m.Count << " is \"" << last << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Menus, Layout, ::testing::ValuesIn(Layout_Cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Menus, Layout, ::testing::ValuesIn(Layout_Cases), test_support::Case_Name());
 
 TEST_F(Menu_Machine, Entries_Shorter_Than_The_Widest_Get_Blanks_Longer_Ones_Are_Cut) {
     Menu_Record record = Items_Menu(3, 8);
@@ -1035,8 +1034,7 @@ TEST_P(Headings, Stand_Centred_Above_The_Entries) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Menus, Headings, ::testing::ValuesIn(Heading_Cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Menus, Headings, ::testing::ValuesIn(Heading_Cases), test_support::Case_Name());
 
 // Column 10, row 5, no frame or margin: markers in column 10, text from 11.
 Menu_Record Three_Word_Menu(uint8_t hot_keys) {
@@ -1153,8 +1151,7 @@ TEST_P(Cursor, Hidden_While_Waiting_And_Given_Back_Its_Place_And_Shape) {
     EXPECT_EQ(after.row, before.row) << "row";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, Cursor, ::testing::ValuesIn(Cursor_Cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, Cursor, ::testing::ValuesIn(Cursor_Cases), test_support::Case_Name());
 
 TEST_F(Menu_Machine, Saved_Menu_Puts_Back_Every_Cell_After_Moves_And_A_Choice) {
     Menu_Record record = Items_Menu(12, 9);
@@ -1639,8 +1636,7 @@ TEST_P(Selection, Keys_End_On_Entry_And_Code) {
     EXPECT_EQ(test_support::Queued(), 0u) << "the menu ended before all the input was read";
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, Selection, ::testing::ValuesIn(Loop_Cases),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, Selection, ::testing::ValuesIn(Loop_Cases), test_support::Case_Name());
 
 struct Hook_Call {
     uint8_t key;

@@ -7,6 +7,7 @@
 
 #include "platform/machine.h"
 #include "platform/vga_palette.h"
+#include "support/case_names.h"
 #include "support/test_host.h"
 #include "trace_capture.h"
 
@@ -65,9 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Adapters, Adapter_Probes,
                                            Probe_Case{Adapter::Ega, "EGA", false, false, true},
                                            Probe_Case{Adapter::Cga, "CGA", false, false, false},
                                            Probe_Case{Adapter::Mda, "MDA", false, false, false}),
-                         [](const ::testing::TestParamInfo<Probe_Case>& probe) {
-                             return std::string(probe.param.name);
-                         });
+                         test_support::Case_Name());
 
 TEST(Video_Mode_Service, Reports_Mode_Columns_And_Active_Page) {
     struct Mode_Case {

@@ -11,6 +11,8 @@
 
 namespace {
 
+using screen_test::PrintTo;
+
 using screen_test::Boot_Screen;
 using screen_test::Config_With;
 
@@ -20,10 +22,6 @@ struct Key_Case {
     uint8_t code;
     bool extended;
 };
-
-void PrintTo(const Key_Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Get_Key_Codes : public testing::TestWithParam<Key_Case> {};
 
@@ -97,10 +95,6 @@ struct Move_Case {
     int threshold_x;
     int code;  // -1: nothing, the key queued after the move comes instead
 };
-
-void PrintTo(const Move_Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Mouse_Moves : public testing::TestWithParam<Move_Case> {};
 

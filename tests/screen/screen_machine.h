@@ -12,6 +12,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen_writes.h"
 #include "screen/window_stack.h"
+#include "support/case_names.h"
 #include "support/test_host.h"
 
 namespace screen_test {
@@ -57,12 +58,7 @@ inline std::string Differences(const platform::Text_Page& expected, const platfo
     return out;
 }
 
-// Names parameterised cases after their `name` field.
-struct Case_Name {
-    template <typename T>
-    std::string operator()(const testing::TestParamInfo<T>& param) const {
-        return param.param.name;
-    }
-};
+using test_support::Case_Name;
+using test_support::PrintTo;
 
 }  // namespace screen_test

@@ -11,6 +11,8 @@
 
 namespace {
 
+using screen_test::PrintTo;
+
 using screen_test::Boot_Screen;
 using screen_test::Config_With;
 using screen_test::Differences;
@@ -35,10 +37,6 @@ struct Write_Case {
     int x, y, length;
     std::vector<Cell_Run> runs;
 };
-
-void PrintTo(const Write_Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Put_Attr_Text_Cells : public testing::TestWithParam<Write_Case> {};
 
@@ -179,10 +177,6 @@ struct Box_Case {
     // The region from (x1 - 1, y1 - 1) to (x2 + 2, y2 + 1) after drawing.
     std::string picture;
 };
-
-void PrintTo(const Box_Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Draw_Box_Frames : public testing::TestWithParam<Box_Case> {};
 

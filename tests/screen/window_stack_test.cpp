@@ -13,6 +13,8 @@
 
 namespace {
 
+using screen_test::PrintTo;
+
 using screen_test::Boot_Screen;
 using screen_test::Config_With;
 using screen_test::Differences;
@@ -48,10 +50,6 @@ struct Window_Case {
     uint8_t style;
     Rect saved;  // the area saved, enlarged by a shadow and cut to the page
 };
-
-void PrintTo(const Window_Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Window_Saves_Area : public testing::TestWithParam<Window_Case> {};
 
