@@ -34,7 +34,7 @@ using Keys = std::vector<Key>;
 inline Key Typed(uint8_t ch) {
     return {Key::Kind::Typed, ch, 0};
 }
-// An extended key by the code the engine sees (scan code + 128).
+// An extended key by the code the engine sees (one of the plus-128 keys).
 inline Key Extended(uint8_t code) {
     return {Key::Kind::Extended, code, 0};
 }
@@ -45,12 +45,17 @@ inline Key Click(int button) {
     return {Key::Kind::Click, button, 0};
 }
 
-inline const Key Backspace = Typed(8), Tab = Typed(9), Enter = Typed(13), Esc = Typed(27);
-inline const Key Shift_Tab = Extended(143), Alt_E = Extended(146), Alt_D = Extended(160);
-inline const Key F1 = Extended(187), F2 = Extended(188), F10 = Extended(196);
-inline const Key Home = Extended(199), Up = Extended(200), Left = Extended(203), Right = Extended(205);
-inline const Key End = Extended(207), Down = Extended(208), Ins = Extended(210), Del = Extended(211);
-inline const Key Ctrl_Left = Extended(243), Ctrl_Right = Extended(244);
+inline const Key Backspace = Typed(screen::Key_Backspace), Tab = Typed(screen::Key_Tab),
+                 Enter = Typed(screen::Key_Enter), Esc = Typed(screen::Key_Esc);
+inline const Key Shift_Tab = Extended(screen::Key_Shift_Tab), Alt_E = Extended(screen::Key_Alt_E),
+                 Alt_D = Extended(screen::Key_Alt_D);
+inline const Key F1 = Extended(screen::Key_F1), F2 = Extended(screen::Key_Function(2)),
+                 F10 = Extended(screen::Key_F10);
+inline const Key Home = Extended(screen::Key_Home), Up = Extended(screen::Key_Up),
+                 Left = Extended(screen::Key_Left), Right = Extended(screen::Key_Right);
+inline const Key End = Extended(screen::Key_End), Down = Extended(screen::Key_Down),
+                 Ins = Extended(screen::Key_Ins), Del = Extended(screen::Key_Del);
+inline const Key Ctrl_Left = Extended(screen::Key_Ctrl_Left), Ctrl_Right = Extended(screen::Key_Ctrl_Right);
 inline const Key Mouse_Up = Move(0, -2), Mouse_Down = Move(0, 2), Mouse_Left = Move(-2, 0),
                  Mouse_Right = Move(2, 0);
 inline const Key Left_Button = Click(0), Right_Button = Click(1);
@@ -74,7 +79,7 @@ inline void Feed(const Keys& keys) {
                 test_support::Queue_Char(static_cast<uint8_t>(key.a));
                 break;
             case Key::Kind::Extended:
-                test_support::Queue_Extended(static_cast<uint8_t>(key.a - 128));
+                test_support::Queue_Extended(static_cast<uint8_t>(key.a - screen::Plus_128));
                 break;
             case Key::Kind::Move:
                 test_support::Queue_Mouse(key.a, key.b);

@@ -106,7 +106,7 @@ TEST_P(Movement, Stores_The_Field_Left_And_Edits_The_Neighbour) {
     EXPECT_EQ(Table().current_field, c.target);
     EXPECT_EQ(vars[2], "x") << "stored when left";
     EXPECT_EQ(vars[c.target], "y") << "stored by F10";
-    EXPECT_EQ(Field_Exit_Key, 196);
+    EXPECT_EQ(Field_Exit_Key, screen::Key_F10);
     EXPECT_EQ(Field_Cells(2), Drawn("x_______"));
     EXPECT_EQ(test_support::Cell_Attr(1, 3), Inactive_Attr) << "the field left";
     EXPECT_EQ(test_support::Cell_Attr(1, c.target + 1), Active_Attr) << "the field entered";
@@ -123,18 +123,18 @@ struct Exit_Link_Case {
 };
 
 const Exit_Link_Case Exit_Link_Cases[] = {
-    {"Up", Up, 200},
-    {"Down", Down, 208},
-    {"Tab", Tab, 9},
-    {"Enter", Enter, 13},
-    {"Shift_Tab", Shift_Tab, 143},
-    {"Ctrl_Left", Ctrl_Left, 243},
-    {"Ctrl_Right", Ctrl_Right, 244},
-    {"Mouse_Up", Mouse_Up, 128},
-    {"Mouse_Down", Mouse_Down, 129},
-    {"Mouse_Left", Mouse_Left, 130},
-    {"Mouse_Right", Mouse_Right, 131},
-    {"Left_Button", Left_Button, 133},
+    {"Up", Up, screen::Key_Up},
+    {"Down", Down, screen::Key_Down},
+    {"Tab", Tab, screen::Key_Tab},
+    {"Enter", Enter, screen::Key_Enter},
+    {"Shift_Tab", Shift_Tab, screen::Key_Shift_Tab},
+    {"Ctrl_Left", Ctrl_Left, screen::Key_Ctrl_Left},
+    {"Ctrl_Right", Ctrl_Right, screen::Key_Ctrl_Right},
+    {"Mouse_Up", Mouse_Up, screen::Key_Mouse_Up},
+    {"Mouse_Down", Mouse_Down, screen::Key_Mouse_Down},
+    {"Mouse_Left", Mouse_Left, screen::Key_Mouse_Left},
+    {"Mouse_Right", Mouse_Right, screen::Key_Mouse_Right},
+    {"Left_Button", Left_Button, screen::Key_Left_Button},
 };
 
 class Link_Of_Zero : public Loop_Test, public ::testing::WithParamInterface<Exit_Link_Case> {};
@@ -193,10 +193,10 @@ struct Ending_Case {
 };
 
 const Ending_Case Ending_Cases[] = {
-    {"F10", F10, 196, true},
-    {"Typed_196", Typed(196), 196, true},
-    {"Esc", Esc, 27, false},
-    {"Right_Button", Right_Button, 132, false},
+    {"F10", F10, screen::Key_F10, true},
+    {"Typed_196", Typed(screen::Key_F10), screen::Key_F10, true},
+    {"Esc", Esc, screen::Key_Esc, false},
+    {"Right_Button", Right_Button, screen::Key_Right_Button, false},
 };
 
 class Ending : public Loop_Test, public ::testing::WithParamInterface<Ending_Case> {};
@@ -237,7 +237,7 @@ TEST_F(Loop_Test, Esc_And_Right_Button_Beep_When_Esc_Is_Not_Allowed) {
     ASSERT_EQ(Run_Loop(1, Text("a") + Keys{Esc, Right_Button} + Text("b") + Keys{F10}), -1);
     EXPECT_EQ(Beeps(), 2);
     EXPECT_EQ(vars[1], "ab");
-    EXPECT_EQ(Field_Exit_Key, 196);
+    EXPECT_EQ(Field_Exit_Key, screen::Key_F10);
 }
 
 struct Quiet_Case {
@@ -247,9 +247,12 @@ struct Quiet_Case {
 };
 
 const Quiet_Case Quiet_Cases[] = {
-    {"Ctrl_A_Is_Silent", Typed(1), 0},   {"Ctrl_J_Is_Silent", Typed(10), 0},
-    {"Char_31_Is_Silent", Typed(31), 0}, {"F2_Beeps", F2, 1},
-    {"PgUp_Beeps", Extended(201), 1},    {"Alt_X_Beeps", Extended(173), 1},
+    {"Ctrl_A_Is_Silent", Typed(1), 0},
+    {"Ctrl_J_Is_Silent", Typed(10), 0},
+    {"Char_31_Is_Silent", Typed(31), 0},
+    {"F2_Beeps", F2, 1},
+    {"PgUp_Beeps", Extended(screen::Key_PgUp), 1},
+    {"Alt_X_Beeps", Extended(screen::Key_Alt_X), 1},
 };
 
 class Unused_Key : public Loop_Test, public ::testing::WithParamInterface<Quiet_Case> {};
@@ -267,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Dispatch, Unused_Key, ::testing::ValuesIn(Quiet_Cases),
 // --- The key hook ----------------------------------------------------------
 
 void Swallow_F1(uint8_t& key, uint8_t&, uint8_t&) {
-    if (key == 187) key = 0;
+    if (key == screen::Key_F1) key = screen::Key_None;
 }
 
 TEST_F(Loop_Test, Hook_Swallowing_A_Key_Leaves_The_Fields_And_Sets_Exit_Key_0) {
@@ -275,7 +278,7 @@ TEST_F(Loop_Test, Hook_Swallowing_A_Key_Leaves_The_Fields_And_Sets_Exit_Key_0) {
     Set_Field_Key_Hook(Swallow_F1);
     // The machine runs out of keys right after F1, inside the loop.
     ASSERT_EQ(Run_Loop(1, Text("ab") + Keys{F1}), 124);
-    EXPECT_EQ(Field_Exit_Key, 0);
+    EXPECT_EQ(Field_Exit_Key, screen::Key_None);
     EXPECT_EQ(Table().current_field, 1);
     EXPECT_EQ(vars[1], "") << "nothing stored";
     EXPECT_EQ(Field_Cells(1), Drawn("ab______"));
@@ -299,7 +302,7 @@ TEST_F(Loop_Test, Hook_Moving_To_Another_Field_Stores_And_Hands_The_Key_To_It) {
 }
 
 void F1_And_Tilde_To_Esc(uint8_t& key, uint8_t&, uint8_t&) {
-    if (key == 187 || key == '~') key = 27;
+    if (key == screen::Key_F1 || key == '~') key = screen::Key_Esc;
 }
 
 TEST_F(Loop_Test, Hook_Turning_F1_Into_27_Beeps_Instead_Of_Ending) {
@@ -307,7 +310,7 @@ TEST_F(Loop_Test, Hook_Turning_F1_Into_27_Beeps_Instead_Of_Ending) {
     Set_Field_Key_Hook(F1_And_Tilde_To_Esc);
     ASSERT_EQ(Run_Loop(1, Keys{F1} + Text("a") + Keys{F10}), -1);
     EXPECT_EQ(Beeps(), 1) << "27 is no extended key the loop knows";
-    EXPECT_EQ(Field_Exit_Key, 196);
+    EXPECT_EQ(Field_Exit_Key, screen::Key_F10);
     EXPECT_EQ(vars[1], "a");
 }
 
@@ -315,7 +318,7 @@ TEST_F(Loop_Test, Hook_Turning_A_Typed_Character_Into_27_Ends_Like_Esc) {
     Ring(1);
     Set_Field_Key_Hook(F1_And_Tilde_To_Esc);
     ASSERT_EQ(Run_Loop(1, Text("a~") + Keys{F10}), -1);
-    EXPECT_EQ(Field_Exit_Key, 27);
+    EXPECT_EQ(Field_Exit_Key, screen::Key_Esc);
     EXPECT_EQ(vars[1], "") << "Esc stores nothing";
     EXPECT_EQ(Beeps(), 0);
 }
@@ -325,7 +328,7 @@ uint8_t Action_On_Percent = 0;
 void Act_On_Percent(uint8_t& key, uint8_t&, uint8_t& action) {
     if (key != '%') return;
     action = Action_On_Percent;
-    key = 0;
+    key = screen::Key_None;
 }
 
 struct Action_Case {
@@ -350,17 +353,17 @@ TEST_P(Hook_Action, Acts_On_The_Fields) {
     ASSERT_EQ(Run_Loop(1, Text("ab%") + Keys{F10}), -1);
     EXPECT_EQ(vars[1], c.field_1);
     EXPECT_EQ(Field_Cells(2), Drawn(c.field_2));
-    EXPECT_EQ(Field_Exit_Key, c.ends ? 0 : 196);
+    EXPECT_EQ(Field_Exit_Key, c.ends ? screen::Key_None : screen::Key_F10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Key_Hook, Hook_Action,
-                         ::testing::Values(Action_Case{0, false, "origab", "two_____"},
+                         ::testing::Values(Action_Case{Action_None, false, "origab", "two_____"},
                                            // the current field is reloaded from its variable
-                                           Action_Case{1, false, "orig", "two_____"},
+                                           Action_Case{Action_Reload_Field, false, "orig", "two_____"},
                                            // every field is reloaded and drawn
-                                           Action_Case{2, false, "orig", "new_____"},
+                                           Action_Case{Action_Redraw_Fields, false, "orig", "new_____"},
                                            // the same, and the loop ends without storing
-                                           Action_Case{99, true, "orig", "new_____"},
+                                           Action_Case{Action_Redraw_And_End, true, "orig", "new_____"},
                                            Action_Case{7, false, "origab", "two_____"}),
                          [](const ::testing::TestParamInfo<Action_Case>& param) {
                              return "Action_" + std::to_string(param.param.action);
@@ -400,7 +403,7 @@ TEST_F(Loop_Test, Alt_D_Empties_Field_And_Variable_For_Good) {
     EXPECT_EQ(vars[1], "") << "Esc does not bring the text back";
     EXPECT_EQ(Field_Cells(1), Drawn("________"));
     EXPECT_EQ(platform::Cursor().col, 1);
-    EXPECT_EQ(Field_Exit_Key, 27);
+    EXPECT_EQ(Field_Exit_Key, screen::Key_Esc);
 }
 
 struct Erase_Case {

@@ -18,8 +18,6 @@ namespace forms_test {
 
 namespace {
 
-constexpr uint8_t Alt_X_Code = 173;
-
 struct Watch_State {
     std::vector<Key_Moment> moments;
     std::map<std::size_t, std::function<void()>> actions;
@@ -39,7 +37,7 @@ void Watch_Hook(uint8_t& key) {
     if (auto action = Watch.actions.find(index); action != Watch.actions.end()) {
         action->second();
     }
-    if (key == Alt_X_Code && screen::Last_Key_Extended) {
+    if (key == screen::Key_Alt_X && screen::Last_Key_Extended) {
         platform::Halt(Alt_X_Exit_Code);
     }
 }
@@ -55,19 +53,19 @@ void Press(Key key) {
     using test_support::Queue_Key;
     switch (key) {
         case Key::Esc:
-            Queue_Key(27, 1);
+            Queue_Key(screen::Key_Esc, 1);
             break;
         case Key::Tab:
-            Queue_Key(9, 15);
+            Queue_Key(screen::Key_Tab, 15);
             break;
         case Key::Enter:
-            Queue_Key(13, 28);
+            Queue_Key(screen::Key_Enter, 28);
             break;
         case Key::Backspace:
-            Queue_Key(8, 14);
+            Queue_Key(screen::Key_Backspace, 14);
             break;
         case Key::Space:
-            Queue_Key(32, 57);
+            Queue_Key(screen::Key_Space, 57);
             break;
         case Key::Up:
             Queue_Extended(72);

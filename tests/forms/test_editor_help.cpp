@@ -8,6 +8,7 @@
 #include "forms/editor_help.h"
 #include "forms/form_catalogue.h"
 #include "forms_fixture.h"
+#include "screen/keyboard.h"
 #include "screen/window_stack.h"
 #include "support/test_host.h"
 
@@ -15,8 +16,6 @@ namespace forms_test {
 namespace {
 
 using forms_test::PrintTo;
-
-constexpr uint8_t F1_Code = 187;
 
 struct Closing_Key {
     const char* name;
@@ -135,12 +134,12 @@ TEST_F(Form_Test, Help_Draws_Its_Cells_Exactly_And_Leaves_The_Rest) {
 
 TEST_F(Form_Test, Help_Key_Hook_Passes_Every_Other_Key_Untouched) {
     for (int code = 0; code <= 255; ++code) {
-        if (code == F1_Code) continue;
-        uint8_t key = static_cast<uint8_t>(code), next = 5, action = 0;
+        if (code == screen::Key_F1) continue;
+        uint8_t key = static_cast<uint8_t>(code), next = 5, action = fieldio::Action_None;
         forms::Help_Key_Hook(key, next, action);
         EXPECT_EQ(key, code);
         EXPECT_EQ(next, 5) << "key " << code;
-        EXPECT_EQ(action, 0) << "key " << code;
+        EXPECT_EQ(action, fieldio::Action_None) << "key " << code;
     }
     EXPECT_TRUE(Moments().empty()) << "a key other than F1 opened the help";
 }
@@ -148,12 +147,12 @@ TEST_F(Form_Test, Help_Key_Hook_Passes_Every_Other_Key_Untouched) {
 TEST_F(Form_Test, F1_Shows_Help_Swallows_Key_And_Allows_Esc_Again) {
     fieldio::Create_Fields(3);
     fieldio::Allow_Esc_Exit(false);
-    uint8_t key = F1_Code, next = 2, action = 0;
+    uint8_t key = screen::Key_F1, next = 2, action = fieldio::Action_None;
     Press(Key::Space);
     ASSERT_EQ(test_support::Run_Until_Halt([&] { forms::Help_Key_Hook(key, next, action); }), -1);
-    EXPECT_EQ(key, 0) << "the key that opened the help went on to the form";
+    EXPECT_EQ(key, screen::Key_None) << "the key that opened the help went on to the form";
     EXPECT_EQ(next, 2);
-    EXPECT_EQ(action, 0);
+    EXPECT_EQ(action, fieldio::Action_None);
     EXPECT_TRUE(fieldio::Table().esc_allowed);
     EXPECT_EQ(Moments().size(), 1u) << "the help did not wait for exactly one key";
     EXPECT_EQ(screen::Window_Count, 0);

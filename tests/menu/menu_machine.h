@@ -51,9 +51,10 @@ inline Input Click(int button) {
     return {Input::Kind::Click, button, 0};
 }
 
-inline const Input Enter = Key(13, 28);
-inline const Input Esc = Key(27, 1);
-inline const Input Space = Key(32, 57);
+// Character and BIOS scan code, as the keyboard stores them.
+inline const Input Enter = Key(screen::Key_Enter, 28);
+inline const Input Esc = Key(screen::Key_Esc, 1);
+inline const Input Space = Key(screen::Key_Space, 57);
 inline const Input Up = Extended(72);
 inline const Input Down = Extended(80);
 inline const Input Left = Extended(75);

@@ -1209,15 +1209,15 @@ struct Loop_Case {
 
 // Turns F5 into the end of the menu with code 42.
 void End_On_F5(uint8_t& key, int16_t, int16_t& code) {
-    if (key == 191) {
-        key = 0;
+    if (key == screen::Key_Function(5)) {
+        key = screen::Key_None;
         code = 42;
     }
 }
 
 // Turns x into Down.
 void X_Is_Down(uint8_t& key, int16_t, int16_t&) {
-    if (key == 'x') key = 208;
+    if (key == 'x') key = screen::Key_Down;
 }
 
 const std::vector<std::string> Shared_B = {"Alpha", "Bravo", "Charlie", "  bIg B", "Bingo", "echo"};
@@ -1654,7 +1654,11 @@ TEST_F(Menu_Machine, Hook_Sees_Every_Key_With_The_Current_Entry) {
     Menu_Record record = Items_Menu(8, 8);
     record.Hook = Record_Hook;
     ASSERT_EQ(Run_With(record, false, 4, {Down, Mouse_Down, Key('q'), Home, Esc}).halt, -1);
-    const std::vector<Hook_Call> want = {{208, 4}, {129, 5}, {'q', 6}, {199, 6}, {27, 1}};
+    const std::vector<Hook_Call> want = {{screen::Key_Down, 4},
+                                         {screen::Key_Mouse_Down, 5},
+                                         {'q', 6},
+                                         {screen::Key_Home, 6},
+                                         {screen::Key_Esc, 1}};
     EXPECT_EQ(Hook_Calls, want);
 }
 

@@ -35,20 +35,24 @@ TEST_P(Get_Key_Codes, Folds_The_Key_Into_One_Byte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Get_Key_Codes,
-    testing::Values(Key_Case{"Letter_A", 'A', 0x1E, 65, false}, Key_Case{"Enter", 13, 0x1C, 13, false},
-                    Key_Case{"Typed_200_Is_Not_Up", 200, 0, 200, false},
-                    Key_Case{"Ctrl_A", 1, 0x1E, 1, false}, Key_Case{"Shift_Tab", 0, 15, 143, true},
-                    Key_Case{"Alt_Q", 0, 16, 144, true}, Key_Case{"Alt_P", 0, 25, 153, true},
-                    Key_Case{"Alt_A", 0, 30, 158, true}, Key_Case{"Alt_L", 0, 38, 166, true},
-                    Key_Case{"Alt_Z", 0, 44, 172, true}, Key_Case{"Alt_X", 0, 45, 173, true},
-                    Key_Case{"Alt_M", 0, 50, 178, true}, Key_Case{"F1", 0, 59, 187, true},
-                    Key_Case{"F10", 0, 68, 196, true}, Key_Case{"Home", 0, 71, 199, true},
-                    Key_Case{"Up", 0, 72, 200, true}, Key_Case{"PgUp", 0, 73, 201, true},
-                    Key_Case{"Left", 0, 75, 203, true}, Key_Case{"Right", 0, 77, 205, true},
-                    Key_Case{"End", 0, 79, 207, true}, Key_Case{"Del", 0, 83, 211, true},
-                    Key_Case{"Ctrl_Left", 0, 115, 243, true}, Key_Case{"Alt_8", 0, 127, 255, true},
-                    Key_Case{"Alt_9", 0, 128, 134, true}, Key_Case{"Alt_0", 0, 129, 135, true},
-                    Key_Case{"Ctrl_PgUp", 0, 132, 138, true}, Key_Case{"Scan_140", 0, 140, 146, true}),
+    testing::Values(
+        Key_Case{"Letter_A", 'A', 0x1E, 65, false}, Key_Case{"Enter", 13, 0x1C, screen::Key_Enter, false},
+        Key_Case{"Typed_200_Is_Not_Up", 200, 0, 200, false}, Key_Case{"Ctrl_A", 1, 0x1E, 1, false},
+        Key_Case{"Shift_Tab", 0, 15, screen::Key_Shift_Tab, true},
+        Key_Case{"Alt_Q", 0, 16, screen::Key_Alt_Q, true}, Key_Case{"Alt_P", 0, 25, screen::Key_Alt_P, true},
+        Key_Case{"Alt_A", 0, 30, screen::Key_Alt_A, true}, Key_Case{"Alt_L", 0, 38, screen::Key_Alt_L, true},
+        Key_Case{"Alt_Z", 0, 44, screen::Key_Alt_Z, true}, Key_Case{"Alt_X", 0, 45, screen::Key_Alt_X, true},
+        Key_Case{"Alt_M", 0, 50, screen::Key_Alt_M, true}, Key_Case{"F1", 0, 59, screen::Key_F1, true},
+        Key_Case{"F10", 0, 68, screen::Key_F10, true}, Key_Case{"Home", 0, 71, screen::Key_Home, true},
+        Key_Case{"Up", 0, 72, screen::Key_Up, true}, Key_Case{"PgUp", 0, 73, screen::Key_PgUp, true},
+        Key_Case{"Left", 0, 75, screen::Key_Left, true}, Key_Case{"Right", 0, 77, screen::Key_Right, true},
+        Key_Case{"End", 0, 79, screen::Key_End, true}, Key_Case{"Del", 0, 83, screen::Key_Del, true},
+        Key_Case{"Ctrl_Left", 0, 115, screen::Key_Ctrl_Left, true},
+        Key_Case{"Alt_8", 0, 127, screen::Key_Alt_Digit(8), true},
+        Key_Case{"Alt_9", 0, 128, screen::Key_Alt_9, true},
+        Key_Case{"Alt_0", 0, 129, screen::Key_Alt_0, true},
+        Key_Case{"Ctrl_PgUp", 0, 132, screen::Key_Ctrl_PgUp, true},
+        Key_Case{"Scan_140", 0, 140, screen::Key_Alt_E, true}),
     screen_test::Case_Name());
 
 TEST(Get_Key, Extended_Keys_Outside_The_Table_Are_Dropped) {
@@ -72,13 +76,29 @@ TEST(Get_Key, Ctrl_2_Is_Ignored_And_Waiting_Goes_On) {
 TEST(Get_Key, Hook_Changes_The_Code_And_Last_Key_Extended_Stays) {
     Boot_Screen();
     screen::Set_Key_Hook([](uint8_t& key) {
-        if (key == 187) key = 27;
+        if (key == screen::Key_F1) key = screen::Key_Esc;
     });
     test_support::Queue_Extended(59);
     test_support::Queue_Char('a');
-    EXPECT_EQ(screen::Get_Key(), 27);
+    EXPECT_EQ(screen::Get_Key(), screen::Key_Esc);
     EXPECT_TRUE(screen::Last_Key_Extended);
     EXPECT_EQ(screen::Get_Key(), 'a');
+}
+
+TEST(Set_Key_Hook, Null_Stands_For_The_Do_Nothing_Hook) {
+    Boot_Screen();
+    screen::Set_Key_Hook([](uint8_t& key) { key = screen::Key_None; });
+    screen::Set_Key_Hook(nullptr);
+    test_support::Queue_Char('q');
+    test_support::Queue_Extended(59);  // F1
+    uint8_t typed = 0, extended = 0;
+    EXPECT_EQ(test_support::Run_Until_Halt([&] {
+                  typed = screen::Get_Key();
+                  extended = screen::Get_Key();
+              }),
+              -1);
+    EXPECT_EQ(typed, 'q');
+    EXPECT_EQ(extended, screen::Key_F1);
 }
 
 TEST(Key_Defaults, Drops_An_Installed_Hook) {
@@ -120,20 +140,23 @@ INSTANTIATE_TEST_SUITE_P(
     Thresholds, Mouse_Moves,
     testing::Values(Move_Case{"One_Up_Nothing", 0, -1, 1, -1}, Move_Case{"One_Down_Nothing", 0, 1, 1, -1},
                     Move_Case{"One_Left_Nothing", -1, 0, 1, -1}, Move_Case{"One_Right_Nothing", 1, 0, 1, -1},
-                    Move_Case{"One_Diagonal_Nothing", 1, 1, 1, -1}, Move_Case{"Two_Up", 0, -2, 1, 128},
-                    Move_Case{"Two_Down", 0, 2, 1, 129}, Move_Case{"Two_Left", -2, 0, 1, 130},
-                    Move_Case{"Two_Right", 2, 0, 1, 131}, Move_Case{"Down_Wins_Over_Right", 3, 2, 1, 129},
-                    Move_Case{"Up_Wins_Over_Left", -3, -2, 1, 128},
+                    Move_Case{"One_Diagonal_Nothing", 1, 1, 1, -1},
+                    Move_Case{"Two_Up", 0, -2, 1, screen::Key_Mouse_Up},
+                    Move_Case{"Two_Down", 0, 2, 1, screen::Key_Mouse_Down},
+                    Move_Case{"Two_Left", -2, 0, 1, screen::Key_Mouse_Left},
+                    Move_Case{"Two_Right", 2, 0, 1, screen::Key_Mouse_Right},
+                    Move_Case{"Down_Wins_Over_Right", 3, 2, 1, screen::Key_Mouse_Down},
+                    Move_Case{"Up_Wins_Over_Left", -3, -2, 1, screen::Key_Mouse_Up},
                     Move_Case{"Two_Right_Below_Threshold_2", 2, 0, 2, -1},
-                    Move_Case{"Three_Right_Past_Threshold_2", 3, 0, 2, 131},
-                    Move_Case{"Three_Left_Past_Threshold_2", -3, 0, 2, 130}),
+                    Move_Case{"Three_Right_Past_Threshold_2", 3, 0, 2, screen::Key_Mouse_Right},
+                    Move_Case{"Three_Left_Past_Threshold_2", -3, 0, 2, screen::Key_Mouse_Left}),
     screen_test::Case_Name());
 
 TEST(Get_Key, Buttons_Give_Their_Codes_After_A_Pause) {
     const struct {
         int button;
         uint8_t code;
-    } cases[] = {{0, 133}, {1, 132}};
+    } cases[] = {{0, screen::Key_Left_Button}, {1, screen::Key_Right_Button}};
     for (const auto& c : cases) {
         Boot_Screen();
         test_support::Queue_Click(c.button);
@@ -168,7 +191,7 @@ TEST(Get_Key, Mouse_Move_Comes_Before_A_Key_Waiting_In_The_Same_Pass) {
         platform::Keyboard_Push('k', 0x25);
         platform::Mouse_Motion(0, 16);
     };
-    EXPECT_EQ(screen::Get_Key(), 129);
+    EXPECT_EQ(screen::Get_Key(), screen::Key_Mouse_Down);
     EXPECT_EQ(platform::Keyboard_Count(), 1) << "the key stays in the buffer";
     EXPECT_EQ(screen::Get_Key(), 'k');
     EXPECT_FALSE(screen::Last_Key_Extended);
@@ -183,7 +206,7 @@ TEST(Get_Key, Hook_Sees_Mouse_Codes_Too) {
     test_support::Queue_Click(0);
     screen::Get_Key();
     screen::Get_Key();
-    EXPECT_EQ(seen, (std::vector<uint8_t>{128, 133}));
+    EXPECT_EQ(seen, (std::vector<uint8_t>{screen::Key_Mouse_Up, screen::Key_Left_Button}));
 }
 
 TEST(Get_Key, Each_Polling_Pass_Waits_For_Something_New) {

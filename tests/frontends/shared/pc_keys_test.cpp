@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "screen/keyboard.h"
+#include "support/test_host.h"
+
 namespace frontends {
 namespace {
 
@@ -13,18 +16,15 @@ std::string Show(const std::optional<Pc_Key>& key) {
     return "(" + std::to_string(key->character) + ", " + std::to_string(key->scan) + ")";
 }
 
-// The program's key code for what the BIOS stores: a character as itself,
-// an extended key folded into the upper half, or -1 when it is dropped.
+// The key code the program reads for what the BIOS stores: the key goes
+// through the keyboard buffer and Get_Key; -1 when Get_Key drops it.
 int Folded_Code(Pc_Key key) {
-    if (key.character != 0) return key.character;
-    const int scan = key.scan;
-    const bool plus_128 = scan == 15 || (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) ||
-                          (scan >= 44 && scan <= 50) || (scan >= 59 && scan <= 68) ||
-                          (scan >= 71 && scan <= 73) || scan == 75 || scan == 77 ||
-                          (scan >= 79 && scan <= 127);
-    if (plus_128) return scan + 128;
-    if (scan >= 128 && scan <= 140) return scan + 6;
-    return -1;
+    test_support::Boot();
+    screen::Keyboard_Init();
+    test_support::Queue_Key(key.character, key.scan);
+    int code = -1;
+    test_support::Run_Until_Halt([&code] { code = screen::Get_Key(); });
+    return code;
 }
 
 struct Code_Case {
