@@ -17,11 +17,11 @@ void Graphics_Reset() {
 }
 
 void Graphics_Write_Index(uint8_t index) {
-    State.index = index;
+    Write_Index(State, index);
 }
 
 void Graphics_Write_Data(uint8_t value) {
-    if (State.index < State.reg.size()) State.reg[State.index] = value;
+    Write_Data(State, value);
 }
 
 const Graphics_State& Graphics() {

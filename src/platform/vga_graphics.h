@@ -1,15 +1,11 @@
 // VGA graphics controller registers (port 3CEh index, 3CFh data).
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "platform/vga_register_file.h"
 
 namespace platform {
 
-struct Graphics_State {
-    uint8_t index = 0;
-    std::array<uint8_t, 9> reg{};  // 4 = read map select, 5 = mode, 6 = miscellaneous
-};
+using Graphics_State = Register_File<9>;  // 4 = read map select, 5 = mode, 6 = miscellaneous
 
 void Graphics_Reset();
 void Graphics_Write_Index(uint8_t index);

@@ -17,11 +17,11 @@ void Sequencer_Reset() {
 }
 
 void Sequencer_Write_Index(uint8_t index) {
-    State.index = index;
+    Write_Index(State, index);
 }
 
 void Sequencer_Write_Data(uint8_t value) {
-    if (State.index < State.reg.size()) State.reg[State.index] = value;
+    Write_Data(State, value);
 }
 
 const Sequencer_State& Sequencer() {

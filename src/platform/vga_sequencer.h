@@ -1,15 +1,11 @@
 // VGA sequencer registers (port 3C4h index, 3C5h data).
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "platform/vga_register_file.h"
 
 namespace platform {
 
-struct Sequencer_State {
-    uint8_t index = 0;
-    std::array<uint8_t, 8> reg{};  // 2 = map mask, 4 = memory mode
-};
+using Sequencer_State = Register_File<8>;  // 2 = map mask, 4 = memory mode
 
 void Sequencer_Reset();
 void Sequencer_Write_Index(uint8_t index);
