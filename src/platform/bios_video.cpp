@@ -157,6 +157,12 @@ Cursor_State Cursor() {
             .hidden = (Video.start & Cursor_Off_Bit) != 0 || start_line > (Video.end & 0x1F)};
 }
 
+uint8_t Active_Page() {
+    Registers regs{.ax = 0x0F00};
+    Video_Service(regs);
+    return High(regs.bx);
+}
+
 uint8_t Video_Mode_Number() {
     return Video.mode;
 }

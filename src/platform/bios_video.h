@@ -6,21 +6,9 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/registers.h"
+
 namespace platform {
-
-struct Registers {
-    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
-};
-
-inline uint8_t High(uint16_t word) {
-    return static_cast<uint8_t>(word >> 8);
-}
-inline uint8_t Low(uint16_t word) {
-    return static_cast<uint8_t>(word & 0xFF);
-}
-inline uint16_t Word(uint8_t high, uint8_t low) {
-    return static_cast<uint16_t>(high << 8 | low);
-}
 
 // Power-on: the adapter's text mode (3, or 7 on an MDA), page 0, every
 // page's cursor at 1, 1 with scan lines 6 to 7. Memory is not touched.
@@ -30,6 +18,8 @@ void Bios_Video_Reset();
 // that take one (10h/12h reads it, 10h/17h fills it; 256 registers = 768
 // bytes). Services the adapter lacks leave the registers as they were.
 void Video_Service(Registers& regs, std::span<uint8_t> es_dx = {});
+// The page shown, as service 0Fh reports it in BH.
+uint8_t Active_Page();
 
 struct Cursor_State {
     uint8_t col = 1, row = 1;    // counted from 1

@@ -9,8 +9,8 @@ namespace platform {
 
 namespace {
 
-constexpr int Columns = 80;
-constexpr int Rows = 25;
+constexpr int Columns = Text_Columns;
+constexpr int Rows = Text_Rows;
 constexpr uint8_t Blank = 0x20;
 
 uint8_t Attr = 0x07;
@@ -18,12 +18,6 @@ uint8_t Attr = 0x07;
 struct Cell_Position {
     int col = 1, row = 1;  // counted from 1
 };
-
-uint8_t Active_Page() {
-    Registers regs{.ax = 0x0F00};
-    Video_Service(regs);
-    return High(regs.bx);
-}
 
 Cell_Position Get_Position() {
     Registers regs{.ax = 0x0300, .bx = Word(Active_Page(), 0)};

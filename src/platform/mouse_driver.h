@@ -4,15 +4,15 @@
 
 #include <cstdint>
 
-#include "bios_video.h"
+#include "platform/registers.h"
 
 namespace platform {
 
 void Mouse_Reset(bool installed);
 
-// What the interrupt vector 33h holds: whether a handler is set, and the
-// first byte of its code (CFh, a bare IRET, when no driver is loaded).
-bool Mouse_Vector_Set();
+// The first byte of the code that interrupt vector 33h points to (CFh, a
+// bare IRET, when no driver is loaded). The vector is always set, as DOS
+// leaves it.
 uint8_t Mouse_Handler_First_Byte();
 
 // Interrupt 33h with AX = function: 0 reset (AX := FFFFh and BX := 2 when a

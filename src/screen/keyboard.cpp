@@ -1,6 +1,5 @@
 #include "screen/keyboard.h"
 
-#include "platform/bios_video.h"
 #include "platform/clock.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/mouse_driver.h"
@@ -122,7 +121,7 @@ void Keyboard_Init() {
 }
 
 bool Detect_Mouse() {
-    if (!platform::Mouse_Vector_Set() || platform::Mouse_Handler_First_Byte() == Bare_Iret) return false;
+    if (platform::Mouse_Handler_First_Byte() == Bare_Iret) return false;
     platform::Registers regs;
     regs.ax = 0;
     platform::Mouse_Service(regs);

@@ -14,7 +14,7 @@ namespace screen {
 
 int Window_Count = 0;
 uint8_t Shadow_Colour = 8;
-uint8_t Screen_Rows = 25;
+uint8_t Screen_Rows = platform::Text_Rows;
 
 namespace {
 
@@ -31,7 +31,7 @@ struct Window_Record {
 
 constexpr std::size_t Record_Bytes = 12;
 constexpr uint8_t Shadow_Block = 219;
-constexpr int Message_Cells = 80;
+constexpr int Message_Cells = platform::Text_Columns;
 constexpr std::size_t Largest_Rect_Bytes = 256 * 256 * 2;  // byte corners bound any rectangle
 
 std::array<Window_Record, Max_Windows + 1> Windows;  // positions 1-10
@@ -86,13 +86,6 @@ void Draw_Shadow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
     for (int y = y1 + 1; y <= y2 + 1; ++y)
         Put_Attr_Text(left, static_cast<uint8_t>(y), attr, block);
     Put_Attr_Text(x1, below, attr, Repeat_Char(static_cast<uint8_t>(x2 - x1 - 1), Shadow_Block));
-}
-
-uint8_t Active_Page() {
-    platform::Registers regs;
-    regs.ax = 0x0F00;
-    platform::Video_Service(regs);
-    return platform::High(regs.bx);
 }
 
 // Walks the rectangle a row at a time, handing `copy` the screen offset,
@@ -184,7 +177,7 @@ void Move_Cursor(uint8_t x, uint8_t y) {
 void Get_Cursor(uint8_t& column, uint8_t& row, uint8_t& top, uint8_t& bottom) {
     platform::Registers regs;
     regs.ax = 0x0300;
-    regs.bx = platform::Word(Active_Page(), 0);
+    regs.bx = platform::Word(platform::Active_Page(), 0);
     platform::Video_Service(regs);
     column = static_cast<uint8_t>(platform::Low(regs.dx) + 1);
     row = static_cast<uint8_t>(platform::High(regs.dx) + 1);
@@ -194,7 +187,7 @@ void Get_Cursor(uint8_t& column, uint8_t& row, uint8_t& top, uint8_t& bottom) {
 
 void Set_Cursor_Pos(uint8_t column, uint8_t row) {
     platform::Registers regs;
-    regs.bx = platform::Word(Active_Page(), 0);
+    regs.bx = platform::Word(platform::Active_Page(), 0);
     regs.ax = 0x0200;
     regs.dx = platform::Word(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
     platform::Video_Service(regs);

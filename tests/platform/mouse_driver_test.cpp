@@ -100,7 +100,6 @@ TEST_F(Mouse_Driver, Press_Counts_Are_Kept_Per_Button) {
 
 TEST(Mouse_Driver_Absent, Vector_Holds_An_Iret_And_Nothing_Answers) {
     test_support::Boot({.mouse = false});
-    EXPECT_TRUE(Mouse_Vector_Set());
     EXPECT_EQ(Mouse_Handler_First_Byte(), 0xCF);
     EXPECT_EQ(Call(0).ax, 0);
     Mouse_Motion(50, 50);
