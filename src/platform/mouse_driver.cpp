@@ -70,10 +70,6 @@ void Mouse_Reset(bool installed) {
     Driver = Mouse_Driver_State{.installed = installed};
 }
 
-bool Mouse_Vector_Set() {
-    return true;
-}
-
 uint8_t Mouse_Handler_First_Byte() {
     return Driver.installed ? Jump : Iret;
 }

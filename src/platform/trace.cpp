@@ -14,10 +14,6 @@ void Set_Trace_Sink(Trace_Sink sink) {
     Sink = sink;
 }
 
-bool Tracing() {
-    return Sink != nullptr;
-}
-
 void Trace(Trace_Record record) {
     if (Sink == nullptr) return;
     record.t_us = Now_Us();

@@ -21,7 +21,6 @@ struct Trace_Record {
 
 using Trace_Sink = void (*)(const Trace_Record& record);
 void Set_Trace_Sink(Trace_Sink sink);
-bool Tracing();
 void Trace(Trace_Record record);
 // A record of kind `ev` with named values (and a text), when tracing.
 void Trace_Event(std::string_view ev, std::initializer_list<std::pair<std::string_view, int64_t>> values = {},

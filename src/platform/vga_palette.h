@@ -30,7 +30,8 @@ uint64_t Dac_Write_Count();
 // The 8-bit colour that text colour 0-15 shows now, through the adapter's
 // own path (8-bit value = (c x 255 + 31) / 63 for DAC components).
 Rgb Text_Colour(uint8_t colour);
-// Attribute bit 7 blinks (true after every mode set).
+// Attribute bit 7 blinks (true after every mode set). Always true, as the
+// program never turns blink off; the renderers ask it rather than assume it.
 bool Blink_Enabled();
 
 }  // namespace platform

@@ -9,8 +9,8 @@ namespace frontends {
 
 namespace {
 
-constexpr int Columns = 80;
-constexpr int Rows = 25;
+constexpr int Columns = platform::Text_Columns;
+constexpr int Rows = platform::Text_Rows;
 // The line-drawing and block characters: their ninth dot repeats the eighth
 // so that lines and blocks join across cells.
 constexpr uint8_t First_Line_Char = 0xC0;
@@ -20,14 +20,6 @@ constexpr int Cga_Cell_Lines = 8;
 
 uint32_t Pixel(const platform::Rgb& rgb) {
     return static_cast<uint32_t>(rgb.r) << 16 | static_cast<uint32_t>(rgb.g) << 8 | rgb.b;
-}
-
-bool Same_Cursor(const platform::Cursor_State& a, const platform::Cursor_State& b) {
-    return a.col == b.col && a.row == b.row && a.start == b.start && a.end == b.end && a.hidden == b.hidden;
-}
-
-bool Same_Colour(const platform::Rgb& a, const platform::Rgb& b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
 bool Cursor_On_Screen(const platform::Cursor_State& cursor) {
@@ -67,8 +59,7 @@ void Draw_Cell(const Vga_Input& input, Blink_Phase phase, int col, int row, std:
 
 bool Vga_Input::operator==(const Vga_Input& other) const {
     return cells == other.cells && glyphs == other.glyphs && blink_enabled == other.blink_enabled &&
-           Same_Cursor(cursor, other.cursor) &&
-           std::equal(colours.begin(), colours.end(), other.colours.begin(), Same_Colour);
+           cursor == other.cursor && colours == other.colours;
 }
 
 Vga_Input Capture_Vga() {
