@@ -15,7 +15,7 @@ bool Colour_Display = true;
 
 namespace {
 
-constexpr int Max_Write = 80;
+constexpr int Max_Write = platform::Text_Columns;
 constexpr uint8_t Retrace_Vertical = 0x08;
 constexpr uint8_t Retrace_Horizontal = 0x01;
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/video_memory.h"
+
 namespace screen {
 
 extern uint16_t Video_Base;  // segment of the screen buffer in use
@@ -41,7 +43,7 @@ void Screen_Init();
 // For the rectangle copies of the window stack: the byte offset of a cell,
 // whether a cell at that offset lies inside the page, and one cell stored or
 // read with the retrace wait (cells outside the page are left alone).
-constexpr int Row_Bytes = 160;
+constexpr int Row_Bytes = platform::Text_Columns * 2;
 int Cell_Offset(int x, int y);
 bool In_Page(int offset);
 void Synced_Store(int offset, uint8_t ch, uint8_t attr);

@@ -17,8 +17,8 @@ namespace frontends {
 
 namespace {
 
-constexpr int Columns = 80;
-constexpr int Rows = 25;
+constexpr int Columns = platform::Text_Columns;
+constexpr int Rows = platform::Text_Rows;
 
 bool Plane_Holds(const std::array<data::Glyph, data::Glyph_Count>& glyphs) {
     for (int i = 0; i < data::Glyph_Count; ++i) {

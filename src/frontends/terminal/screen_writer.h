@@ -14,8 +14,8 @@
 
 namespace frontends {
 
-constexpr int Page_Cols = 80;
-constexpr int Page_Rows = 25;
+constexpr int Page_Cols = platform::Text_Columns;
+constexpr int Page_Rows = platform::Text_Rows;
 
 struct Writer_Options {
     Colour_Depth depth = Colour_Depth::True_Colour;
