@@ -28,7 +28,9 @@ using frontends::Pc_Key;
 // paste end mark or character.
 constexpr std::size_t Most_Held = 64;
 constexpr int Farthest_Cell = 1'000'000;
-// The decoder drops a sequence of more bytes than this as noise.
+// The decoder drops a sequence of more than 48 bytes as noise. A run of
+// this many parameter bytes is already taken for noise, with room to spare
+// for the bytes that open and close the sequence.
 constexpr std::size_t Noise_Run = 40;
 
 [[noreturn]] void Fail(const std::string& what) {
