@@ -45,7 +45,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t Max_Keys = 3000;
 constexpr uint8_t Alt_X_Scan = 45;
-constexpr uint8_t Save_Key = 196;
+constexpr uint8_t Save_Key = screen::Key_F10;
 constexpr int Prompt_Row = 24;
 constexpr uint8_t Active_Attr = 0x1F;    // 15 on 1
 constexpr uint8_t Inactive_Attr = 0x0B;  // 11 on 0

@@ -18,6 +18,7 @@
 #include "platform/bios_video.h"
 #include "platform/heap.h"
 #include "platform/video_memory.h"
+#include "screen/keyboard.h"
 #include "screen/screen_writes.h"
 #include "screen/window_stack.h"
 
@@ -48,7 +49,7 @@ std::string Cell_Name(int col, int row) {
 
 void End_On_Key(uint8_t& key, int16_t, int16_t& code) {
     if (key != State.hook_key) return;
-    key = 0;
+    key = screen::Key_None;
     code = State.hook_code;
 }
 
