@@ -275,6 +275,18 @@ TEST(Forms, A_Typed_Inverted_Exclamation_Mark_Is_Saved_And_Alt_X_Still_Ends) {
     Expect_Exit_Screen(run);
 }
 
+// The other typed characters that share a key's code keep that key's
+// meaning in a form: ╗ (187) opens the help as F1 does, ─ (196) saves as F10 does.
+TEST(Forms, A_Typed_187_Opens_The_Help_And_A_Typed_196_Saves) {
+    const e2e::Run run = e2e::Run_Script("\"c\" \"Ana\" \"\xE2\x95\x97\" Snap Esc \"\xE2\x94\x80\" Alt-X");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(e2e::Row(run.Snap(1), 7).find("ZOR APP GENERATOR EDITOR HELP"), std::string::npos)
+        << "row 7: " << e2e::Row(run.Snap(1), 7);
+    EXPECT_EQ(Written_Files(run), std::set<std::string>{"Ana-cod.zor"});
+    EXPECT_EQ(run.File("Ana-cod.zor"), Lines({"Ana"}, 13));
+    Expect_Exit_Screen(run);
+}
+
 struct Prompt_Case {
     const char* name;
     const char* open;
