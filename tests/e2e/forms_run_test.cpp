@@ -263,29 +263,40 @@ TEST_P(Alt_X_Run, Ends_The_Program_With_Nothing_Saved) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, Alt_X_Run, ::testing::ValuesIn(Alt_X_Cases), Case_Name());
 
-// Code page 437 puts ¡ at 173, the code of Alt-X: typed, it is a character
-// like any other, and only the key Alt-X ends the program.
-TEST(Forms, A_Typed_Inverted_Exclamation_Mark_Is_Saved_And_Alt_X_Still_Ends) {
-    const e2e::Run run = e2e::Run_Script("\"c\" \"Ana\xC2\xA1\" Snap F10 Alt-X");
+// Typed characters that share a code with a key: ¡ (173, the code of
+// Alt-X) is a character like any other, and only the key Alt-X ends the
+// program; ╗ (187) opens the help as F1 does and ─ (196) saves as F10 does.
+struct Shared_Code_Case {
+    const char* name;
+    const char* keys;  // each snaps once, then ends with Alt-X
+    int row;           // of the snapshot, and what it must show
+    const char* shown;
+    const char* file;
+    const char* line;  // the handle in the file, code page 437
+};
+
+const Shared_Code_Case Shared_Code_Cases[] = {
+    {"Inverted_Exclamation_Mark_Is_Typed_And_Saved", "\"c\" \"Ana\xC2\xA1\" Snap F10 Alt-X", 8,
+     "[Ana\xC2\xA1", "Ana\xC2\xA1-cod.zor", "Ana\xAD"},
+    {"Typed_187_Opens_The_Help_And_Typed_196_Saves",
+     "\"c\" \"Ana\" \"\xE2\x95\x97\" Snap Esc \"\xE2\x94\x80\" Alt-X", 7, "ZOR APP GENERATOR EDITOR HELP",
+     "Ana-cod.zor", "Ana"},
+};
+
+class Shared_Code_Run : public ::testing::TestWithParam<Shared_Code_Case> {};
+
+TEST_P(Shared_Code_Run, Acts_As_Its_Key_Only_Where_The_Form_Says_And_Alt_X_Still_Ends) {
+    const Shared_Code_Case& c = GetParam();
+    const e2e::Run run = e2e::Run_Script(c.keys);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(e2e::Row(run.Snap(1), 8).find("[Ana\xC2\xA1"), std::string::npos)
-        << "the handle field: " << e2e::Row(run.Snap(1), 8);
-    EXPECT_EQ(Written_Files(run), std::set<std::string>{"Ana\xC2\xA1-cod.zor"});
-    EXPECT_EQ(run.File("Ana\xC2\xA1-cod.zor"), Lines({"Ana\xAD"}, 13));
+    EXPECT_NE(e2e::Row(run.Snap(1), c.row).find(c.shown), std::string::npos)
+        << "row " << c.row << ": " << e2e::Row(run.Snap(1), c.row);
+    EXPECT_EQ(Written_Files(run), std::set<std::string>{c.file});
+    EXPECT_EQ(run.File(c.file), Lines({c.line}, 13));
     Expect_Exit_Screen(run);
 }
 
-// The other typed characters that share a key's code keep that key's
-// meaning in a form: ╗ (187) opens the help as F1 does, ─ (196) saves as F10 does.
-TEST(Forms, A_Typed_187_Opens_The_Help_And_A_Typed_196_Saves) {
-    const e2e::Run run = e2e::Run_Script("\"c\" \"Ana\" \"\xE2\x95\x97\" Snap Esc \"\xE2\x94\x80\" Alt-X");
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(e2e::Row(run.Snap(1), 7).find("ZOR APP GENERATOR EDITOR HELP"), std::string::npos)
-        << "row 7: " << e2e::Row(run.Snap(1), 7);
-    EXPECT_EQ(Written_Files(run), std::set<std::string>{"Ana-cod.zor"});
-    EXPECT_EQ(run.File("Ana-cod.zor"), Lines({"Ana"}, 13));
-    Expect_Exit_Screen(run);
-}
+INSTANTIATE_TEST_SUITE_P(Forms, Shared_Code_Run, ::testing::ValuesIn(Shared_Code_Cases), Case_Name());
 
 struct Prompt_Case {
     const char* name;
