@@ -1,12 +1,14 @@
 #include "frontends/terminal/screen_writer.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "data/cp437.h"
 
 namespace frontends {
 
-const char Size_Notice[] = "appgen needs an 80 x 25 terminal - please make the window larger";
+const char Size_Notice[] = "appgen needs an 80 x 24 terminal - please make the window larger";
 
 namespace {
 
@@ -109,6 +111,7 @@ void Append_Sgr(std::string& out, Colour_Depth depth, Sgr_State& state, const Ce
     out += 'm';
 }
 
+// CUP to a cell given in the terminal's rows.
 void Append_Cup(std::string& out, int col, int row) {
     out += "\x1b[";
     if (row != 1 || col != 1) Append_Number(out, row);
@@ -117,6 +120,11 @@ void Append_Cup(std::string& out, int col, int row) {
         Append_Number(out, col);
     }
     out += 'H';
+}
+
+// CUP to a cell of the page, as far down the terminal as the page is shown.
+void Append_Page_Cup(std::string& out, const Screen_Writer& writer, int col, int row) {
+    Append_Cup(out, col, row - writer.top + 1);
 }
 
 Sgr_State Sgr_Of(const Screen_Writer& writer) {
@@ -158,7 +166,7 @@ void Move_To(std::string& out, Screen_Writer& writer, Sgr_State& sgr,
             out += 'C';
         }
     } else {
-        Append_Cup(out, col, row);
+        Append_Page_Cup(out, writer, col, row);
     }
     writer.at_col = col;
     writer.at_row = row;
@@ -170,10 +178,11 @@ std::string Cells_Update(Screen_Writer& writer, const std::array<Cell_Look, 2000
     if (full) {
         out += Clear;
         Forget_Terminal(writer);
-        writer.at_col = writer.at_row = 1;
+        writer.at_col = 1;
+        writer.at_row = writer.top;
     }
     Sgr_State sgr = Sgr_Of(writer);
-    for (int row = 1; row <= Page_Rows; ++row) {
+    for (int row = writer.top; row <= Page_Rows; ++row) {
         for (int col = 1; col <= Page_Cols; ++col) {
             const std::size_t i = static_cast<std::size_t>((row - 1) * Page_Cols + col - 1);
             if (!full && looks[i] == writer.shown[i]) continue;
@@ -195,15 +204,15 @@ std::string Cells_Update(Screen_Writer& writer, const std::array<Cell_Look, 2000
 // DECTCEM for visibility, DECSCUSR 2 (steady block) or 4 (steady underline).
 std::string Cursor_Update(Screen_Writer& writer, const platform::Cursor_State& cursor) {
     std::string out;
-    const bool visible = !cursor.hidden && cursor.col >= 1 && cursor.col <= Page_Cols && cursor.row >= 1 &&
-                         cursor.row <= Page_Rows;
+    const bool visible = !cursor.hidden && cursor.col >= 1 && cursor.col <= Page_Cols &&
+                         cursor.row >= writer.top && cursor.row <= Page_Rows;
     if (!visible) {
         if (writer.cursor_visible != 0) out += "\x1b[?25l";
         writer.cursor_visible = 0;
         return out;
     }
     if (writer.at_col != cursor.col || writer.at_row != cursor.row) {
-        Append_Cup(out, cursor.col, cursor.row);
+        Append_Page_Cup(out, writer, cursor.col, cursor.row);
         writer.at_col = cursor.col;
         writer.at_row = cursor.row;
     }
@@ -225,13 +234,36 @@ std::string Framed(const Writer_Options& options, std::string body) {
     return out;
 }
 
+// The notice's words on as many lines of `width` as they need; a word wider
+// than a line is cut there.
+std::vector<std::string_view> Notice_Lines(std::size_t width) {
+    std::vector<std::string_view> lines;
+    std::string_view rest(Size_Notice);
+    while (!rest.empty() && width > 0) {
+        std::size_t end = rest.size();
+        if (end > width) {
+            const std::size_t space = rest.rfind(' ', width);
+            end = space == std::string_view::npos || space == 0 ? width : space;
+        }
+        lines.push_back(rest.substr(0, end));
+        rest.remove_prefix(end);
+        while (!rest.empty() && rest.front() == ' ')
+            rest.remove_prefix(1);
+    }
+    return lines;
+}
+
 std::string Notice(Screen_Writer& writer) {
     if (writer.notice_shown) return {};
     Forget_Terminal(writer);
     std::string body(Clear);
     body += "\x1b[?25l";
-    body.append(Size_Notice,
-                std::min<std::size_t>(sizeof Size_Notice - 1, static_cast<std::size_t>(writer.cols)));
+    const std::vector<std::string_view> lines =
+        Notice_Lines(static_cast<std::size_t>(std::max(writer.cols, 0)));
+    for (std::size_t line = 0; line < lines.size() && static_cast<int>(line) < writer.rows; ++line) {
+        if (line > 0) Append_Cup(body, 1, static_cast<int>(line) + 1);
+        body += lines[line];
+    }
     writer.notice_shown = true;
     writer.cursor_visible = 0;
     return Framed(writer.options, body);
@@ -242,13 +274,13 @@ std::string Notice(Screen_Writer& writer) {
 void Writer_Reset(Screen_Writer& writer, const Writer_Options& options, int cols, int rows) {
     writer = Screen_Writer{};
     writer.options = options;
-    writer.cols = cols;
-    writer.rows = rows;
+    Writer_Resize(writer, cols, rows);
 }
 
 void Writer_Resize(Screen_Writer& writer, int cols, int rows) {
     writer.cols = cols;
     writer.rows = rows;
+    writer.top = rows >= Page_Rows ? 1 : Page_Rows - Fitted_Rows + 1;
     writer.notice_shown = false;
     Forget_Terminal(writer);
 }
@@ -258,8 +290,12 @@ void Writer_Invalidate(Screen_Writer& writer) {
     Forget_Terminal(writer);
 }
 
+bool Page_Hidden(const Screen_Writer& writer) {
+    return writer.cols < Page_Cols || writer.rows < Fitted_Rows;
+}
+
 std::string Write_Frame(Screen_Writer& writer, const Screen_Frame& frame) {
-    if (writer.cols < Page_Cols || writer.rows < Page_Rows) return Notice(writer);
+    if (Page_Hidden(writer)) return Notice(writer);
     writer.notice_shown = false;
     const Colour_Codes codes = Codes_Of(writer.options.depth, frame);
     std::array<Cell_Look, 2000> looks;

@@ -16,6 +16,9 @@ namespace frontends {
 
 constexpr int Page_Cols = platform::Text_Columns;
 constexpr int Page_Rows = platform::Text_Rows;
+// A terminal one row short of the page shows it without its top row (the
+// title bar or the top of the logo); the prompt and status rows stay.
+constexpr int Fitted_Rows = Page_Rows - 1;
 
 struct Writer_Options {
     Colour_Depth depth = Colour_Depth::True_Colour;
@@ -46,6 +49,7 @@ struct Cell_Look {
 struct Screen_Writer {
     Writer_Options options;
     int cols = Page_Cols, rows = Page_Rows;  // the terminal's size
+    int top = 1;                             // the page row on the terminal's first row
     std::array<Cell_Look, Page_Cols * Page_Rows> shown{};
     bool shown_valid = false;  // else the next frame redraws everything
     bool notice_shown = false;
@@ -64,8 +68,13 @@ void Writer_Resize(Screen_Writer& writer, int cols, int rows);
 void Writer_Invalidate(Screen_Writer& writer);
 
 // The update from the last frame to `frame`; empty when nothing changed. A
-// terminal smaller than the page gets a one-line notice instead.
+// terminal of Fitted_Rows shows the page from its second row, the cursor
+// with it; a smaller one gets the notice instead.
 std::string Write_Frame(Screen_Writer& writer, const Screen_Frame& frame);
+
+// True when the terminal is too small to show the page (the notice is up):
+// nothing typed then may reach the program, since no one sees what it does.
+bool Page_Hidden(const Screen_Writer& writer);
 
 // True when some visible cell blinks (the writer toggles it on a timer
 // unless the terminal blinks SGR 5 text itself).
@@ -75,6 +84,7 @@ bool Frame_Blinks(const Screen_Frame& frame);
 // cursor in their colours, then the cursor row up to the cursor.
 std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame, int cols);
 
+// The notice, its words wrapped to the width there is.
 extern const char Size_Notice[];
 
 }  // namespace frontends

@@ -9,11 +9,16 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "data/cp437.h"
+#include "support/case_names.h"
 
 namespace frontends {
 namespace {
+
+using test_support::Case_Name;
+using test_support::PrintTo;
 
 // The 16 text colours of a VGA after a mode set.
 constexpr std::array<platform::Rgb, 16> Vga_Colours = {{
@@ -106,12 +111,13 @@ bool Colour_Matches(const VTermColor& shown, Colour_Depth depth, platform::Rgb r
     return false;
 }
 
-// Every cell of the page as the terminal shows it: glyph, colours, blink.
-// Returns the number of cells that differ (their first few are reported).
+// Every cell of the page from row `top` as the terminal shows it from its
+// first row: glyph, colours, blink. Returns the number of cells that differ
+// (their first few are reported).
 int Expect_Shows(const Virtual_Terminal& terminal, const Screen_Frame& frame, const Writer_Options& options,
-                 const std::string& context) {
+                 const std::string& context, int top = 1) {
     int wrong = 0;
-    for (int row = 1; row <= Page_Rows; ++row) {
+    for (int row = top; row <= Page_Rows; ++row) {
         for (int col = 1; col <= Page_Cols; ++col) {
             const std::size_t i = static_cast<std::size_t>((row - 1) * Page_Cols + col - 1);
             const uint8_t character = frame.cells[i * 2];
@@ -119,7 +125,7 @@ int Expect_Shows(const Virtual_Terminal& terminal, const Screen_Frame& frame, co
             const bool blinks = (attribute & 0x80) != 0;
             const bool hidden = blinks && !options.sgr_blink && !frame.blink_shown;
             const uint8_t glyph = hidden ? uint8_t{0x20} : character;
-            const VTermScreenCell cell = terminal.Cell(col, row);
+            const VTermScreenCell cell = terminal.Cell(col, row - top + 1);
             uint32_t expected = data::Cp437_Unicode[glyph];
             uint32_t shown = cell.chars[0] == 0 ? 0x20 : cell.chars[0];
             std::string problem;
@@ -388,25 +394,121 @@ TEST(Writer_Blink, Drawn_Blink_Hides_And_Shows_Only_The_Blinking_Cells) {
     EXPECT_FALSE(Frame_Blinks(only_blank)) << "bit 7 brightens the background when blink is off";
 }
 
-TEST(Writer_Size, A_Small_Terminal_Gets_The_Notice_Then_The_Page_When_It_Grows) {
+std::string Row_Text(const Virtual_Terminal& terminal, int row, int cols) {
+    std::string text;
+    for (int col = 1; col <= cols; ++col) {
+        const uint32_t c = terminal.Cell(col, row).chars[0];
+        text += static_cast<char>(c ? c : ' ');
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+struct Notice_Case {
+    const char* name;
+    int cols, rows;
+    std::vector<std::string> lines;  // what the terminal shows from its first row
+};
+
+const Notice_Case Notice_Cases[] = {
+    {"One_Row_Short_Of_80_By_24", 80, 23, {Size_Notice}},
+    {"Sixty_Columns", 60, 20, {"appgen needs an 80 x 24 terminal - please make the window", "larger"}},
+    {"Thirty_Columns", 30, 10, {"appgen needs an 80 x 24", "terminal - please make the", "window larger"}},
+    {"A_Word_Wider_Than_The_Terminal", 5, 3, {"appge", "n", "needs"}},
+    {"More_Lines_Than_Rows", 20, 2, {"appgen needs an 80 x", "24 terminal - please"}},
+};
+
+class Writer_Notice : public ::testing::TestWithParam<Notice_Case> {};
+
+TEST_P(Writer_Notice, Wraps_Its_Words_To_The_Terminal_And_Gives_Way_To_The_Page) {
+    const Notice_Case& c = GetParam();
     Screen_Writer writer;
-    Writer_Reset(writer, {}, 60, 20);
+    Writer_Reset(writer, {}, c.cols, c.rows);
+    EXPECT_TRUE(Page_Hidden(writer));
     Screen_Frame frame = Blank_Frame();
     Put(frame, 1, 1, 'Z', 0x0E);
-    Virtual_Terminal small(60, 20);
+    Virtual_Terminal small(c.cols, c.rows);
     const std::string notice = Write_Frame(writer, frame);
+    Expect_No_Stray_Controls(notice, c.name);
     small.Feed(notice);
-    std::string row_1;
-    for (int col = 1; col <= 60; ++col)
-        row_1 += static_cast<char>(small.Cell(col, 1).chars[0] ? small.Cell(col, 1).chars[0] : ' ');
-    EXPECT_EQ(row_1, std::string(Size_Notice).substr(0, 60));
+    for (int row = 1; row <= c.rows; ++row) {
+        const std::size_t line = static_cast<std::size_t>(row - 1);
+        EXPECT_EQ(Row_Text(small, row, c.cols), line < c.lines.size() ? c.lines[line] : "")
+            << c.name << ", row " << row;
+    }
     EXPECT_FALSE(small.cursor_visible);
     EXPECT_EQ(Write_Frame(writer, frame), "") << "the notice is written once";
 
     Writer_Resize(writer, 80, 25);
+    EXPECT_FALSE(Page_Hidden(writer));
     Virtual_Terminal large(80, 25);
     large.Feed(Write_Frame(writer, frame));
     EXPECT_EQ(Expect_Shows(large, frame, writer.options, "after growing"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writer_Size, Writer_Notice, ::testing::ValuesIn(Notice_Cases), Case_Name());
+
+// A page with a different character on every row, so a row out of place shows.
+Screen_Frame Numbered_Frame() {
+    Screen_Frame frame = Blank_Frame();
+    for (int row = 1; row <= Page_Rows; ++row) {
+        for (int col = 1; col <= Page_Cols; ++col)
+            Put(frame, col, row, static_cast<uint8_t>('A' + row - 1), static_cast<uint8_t>(0x10 + row % 7));
+    }
+    return frame;
+}
+
+TEST(Writer_Size, On_80_By_24_The_Page_Shows_From_Its_Second_Row_With_The_Cursor_In_Place) {
+    for (const Writer_Case& c : Writer_Cases) {
+        Screen_Writer writer;
+        Writer_Reset(writer, c.options, 80, 24);
+        EXPECT_FALSE(Page_Hidden(writer));
+        Virtual_Terminal terminal(80, 24);
+        Screen_Frame frame = Numbered_Frame();
+        frame.cursor = {12, 25, 6, 7, false};
+        terminal.Feed(Write_Frame(writer, frame));
+        EXPECT_EQ(Expect_Shows(terminal, frame, c.options, c.name, 2), 0) << c.name;
+        EXPECT_TRUE(terminal.cursor_visible) << c.name;
+        EXPECT_EQ(terminal.Cursor().row, 23) << c.name << ": the status row is the terminal's last";
+        EXPECT_EQ(terminal.Cursor().col, 11) << c.name;
+
+        // Changes on every row, the first included, and the cursor moved up.
+        for (int row = 1; row <= Page_Rows; ++row)
+            Put(frame, row * 3, row, '#', 0x4F);
+        frame.cursor = {70, 2, 0, 7, false};
+        terminal.Feed(Write_Frame(writer, frame));
+        EXPECT_EQ(Expect_Shows(terminal, frame, c.options, std::string(c.name) + " after changes", 2), 0);
+        EXPECT_EQ(terminal.Cursor().row, 0) << c.name;
+        EXPECT_EQ(terminal.Cursor().col, 69) << c.name;
+
+        // On the row that is not shown the cursor is not shown either.
+        frame.cursor = {5, 1, 6, 7, false};
+        terminal.Feed(Write_Frame(writer, frame));
+        EXPECT_FALSE(terminal.cursor_visible) << c.name;
+    }
+}
+
+TEST(Writer_Size, Growing_To_25_Rows_Shows_The_Whole_Page_And_Shrinking_Back_Hides_Its_Top_Row) {
+    Screen_Writer writer;
+    Writer_Reset(writer, {}, 80, 24);
+    Screen_Frame frame = Numbered_Frame();
+    frame.cursor = {1, 25, 6, 7, false};
+    Virtual_Terminal fitted(80, 24);
+    fitted.Feed(Write_Frame(writer, frame));
+    EXPECT_EQ(Expect_Shows(fitted, frame, writer.options, "80 x 24", 2), 0);
+
+    Writer_Resize(writer, 80, 25);
+    Virtual_Terminal whole(80, 25);
+    whole.Feed(Write_Frame(writer, frame));
+    EXPECT_EQ(Expect_Shows(whole, frame, writer.options, "80 x 25"), 0);
+    EXPECT_EQ(whole.Cursor().row, 24);
+
+    Writer_Resize(writer, 80, 24);
+    Virtual_Terminal again(80, 24);
+    again.Feed(Write_Frame(writer, frame));
+    EXPECT_EQ(Expect_Shows(again, frame, writer.options, "back to 80 x 24", 2), 0);
+    EXPECT_EQ(again.Cursor().row, 23);
 }
 
 TEST(Final_Page, Leaves_The_Rows_Above_The_Cursor_And_Puts_The_Prompt_Where_It_Stood) {
