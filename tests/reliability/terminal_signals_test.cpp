@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* Menu_Text = "Apply as a ZyPHeR Coder";
 constexpr const char* Coder_Prompt = "Enter your handle right there";
-constexpr const char* Small_Notice = "needs an 80 x 25 terminal";
+constexpr const char* Small_Notice = "needs an 80 x 24 terminal";
 // Processor time, in clock ticks, that two seconds of waiting may take: a
 // loop that polls without blocking takes all two hundred.
 constexpr long Idle_Ticks_Allowed = 20;

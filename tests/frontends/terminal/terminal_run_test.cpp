@@ -383,7 +383,7 @@ TEST(Terminal_Run, A_Small_Window_Shows_The_Notice_And_Growing_It_Shows_The_Prog
     Tmux_Run run;
     START_AT_THE_MENU(run);
     run.Tmux("resize-window -t appgen -x 60 -y 20");
-    EXPECT_TRUE(run.Wait_Shows("appgen needs an 80 x 25 terminal", 5s)) << run.Screen_Text();
+    EXPECT_TRUE(run.Wait_Shows("appgen needs an 80 x 24 terminal", 5s)) << run.Screen_Text();
     run.Tmux("resize-window -t appgen -x 80 -y 25");
     EXPECT_TRUE(run.Wait_Shows(Menu_Text, 5s)) << run.Screen_Text();
     run.Keys("M-x");
