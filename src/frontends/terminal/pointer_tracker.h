@@ -1,46 +1,69 @@
-// The terminal's mouse reports as the PC mouse sees them: successive cells
-// become relative motion (8 mickeys a cell), and a click released at once is
+// The terminal's mouse reports as the PC mouse sees them. The terminal
+// reports where the pointer is; the PC's mouse only moves, and the program
+// parks it again every time it reads a key. So motion without a button
+// moves nothing; a click becomes the steps that bring the program's
+// attention from where it was to the clicked row, one step for each time
+// the program looks, and then the press; dragging with a button held moves
+// the PC mouse cell for cell (8 mickeys a cell). A click released at once is
 // held long enough for the program's polling to see the button down.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "frontends/shared/host_loop.h"
 #include "frontends/terminal/key_decoder.h"
+#include "platform/video_memory.h"
 
 namespace frontends {
 
 constexpr uint64_t Click_Hold_Us = 50'000;
+// One step of a click's way: far enough from the parked pointer to count as
+// one move whatever threshold the program sets, well inside the screen.
+constexpr int Step_Mickeys = 4 * Mickeys_Per_Cell;
 
-struct Pointer_Tracker {
-    struct Button {
-        bool down = false;
-        uint64_t pressed_us = 0;
-        bool release_due = false;  // released by the user, not yet by the PC
-    };
-    std::array<Button, 2> buttons;
-    int col = 0, row = 0;  // the last reported cell; 0 before the first report
-};
-
-// What to hand to the mouse driver now.
+// What to hand to the mouse driver.
 struct Pointer_Change {
     int dx = 0, dy = 0;                         // mickeys
     std::vector<std::pair<int, bool>> buttons;  // button, pressed
     bool operator==(const Pointer_Change&) const = default;
 };
 
-// A mouse report at real time `now_us`.
-Pointer_Change Track_Report(Pointer_Tracker& tracker, const Input_Event& report, uint64_t now_us);
+struct Pointer_Tracker {
+    struct Button {
+        bool held = false;         // held on the terminal
+        bool down = false;         // down on the PC
+        uint64_t pressed_us = 0;   // when the PC got the press
+        bool release_due = false;  // released on the terminal, not yet on the PC
+    };
+    std::array<Button, 2> buttons;
+    int col = 0, row = 0;               // where the PC mouse was last taken; 0 before
+    std::deque<Pointer_Change> queued;  // for the program's coming looks, one each
+};
+
+// A mouse report at real time `now_us`: what to hand over now. `focus_row`
+// is the row the program's attention is on where the page shows it
+// (Focus_Row); a click's steps count from there, else from the last cell.
+Pointer_Change Track_Report(Pointer_Tracker& tracker, const Input_Event& report, uint64_t now_us,
+                            std::optional<int> focus_row = {});
+// The program looks for input again: the next queued step or press.
+Pointer_Change Track_Look(Pointer_Tracker& tracker, uint64_t now_us);
+// True while steps or a press wait for the program's next look.
+bool Tracker_Queued(const Pointer_Tracker& tracker);
 // The releases whose hold is over by `now_us`.
 Pointer_Change Track_Time(Pointer_Tracker& tracker, uint64_t now_us);
 // When Track_Time has something to release.
 std::optional<uint64_t> Tracker_Due_Us(const Pointer_Tracker& tracker);
-// The pointer's cell is no longer known (after a suspend): the next report
-// only sets it.
+// The pointer's cell is no longer known (after a suspend).
 void Tracker_Forget_Position(Pointer_Tracker& tracker);
+
+// The row of the page the program's attention is on, where the page shows
+// it: the menu marks its highlighted entry with character 16 (a small
+// right-pointing triangle) in its marker column.
+std::optional<int> Focus_Row(const platform::Text_Page& page);
 
 }  // namespace frontends

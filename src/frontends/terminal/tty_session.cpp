@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace frontends {
 
@@ -35,23 +36,72 @@ bool Handlers_Set = false;
 // A stack overflow must still reach the crash handler.
 alignas(16) std::array<char, 65536> Alternate_Stack{};
 
-std::string Enter_Bytes(const Tty_Modes& modes) {
-    std::string bytes = "\x1b[?1049h\x1b[?7l";
-    bytes += modes.keypad_on;
-    if (modes.mouse) bytes += "\x1b[?1003h\x1b[?1006h";
-    bytes += "\x1b[?2004h\x1b[0m\x1b[H\x1b[2J";
+// Sequences written more than once.
+constexpr std::string_view Colours_Reset = "\x1b[0m";
+constexpr std::string_view Clear_Screen = "\x1b[H\x1b[2J";
+
+// A DEC private mode, set and reset.
+constexpr std::string_view Alternate_Screen_On = "\x1b[?1049h", Alternate_Screen_Off = "\x1b[?1049l";
+constexpr std::string_view Wrap_Off = "\x1b[?7l", Wrap_On = "\x1b[?7h";
+constexpr std::string_view Cursor_Shown = "\x1b[?25h";
+constexpr std::string_view Cursor_Shape_Default = "\x1b[0 q";
+constexpr std::string_view Button_Mouse_On = "\x1b[?1002h", Button_Mouse_Off = "\x1b[?1002l";
+constexpr std::string_view Sgr_Mouse_On = "\x1b[?1006h", Sgr_Mouse_Off = "\x1b[?1006l";
+constexpr std::string_view Paste_Marks_On = "\x1b[?2004h", Paste_Marks_Off = "\x1b[?2004l";
+
+// One thing the session changes in the terminal: what sets it on entry and
+// what undoes it on the way out (an empty `set` leaves it to the screen
+// writer, which changes it while the program runs).
+struct Mode {
+    std::string set, reset;
+    const char* why;
+};
+
+// In the order they are set; they are undone in the reverse order.
+std::vector<Mode> Modes_Of(const Tty_Modes& modes) {
+    std::vector<Mode> table = {
+        {std::string(Alternate_Screen_On), std::string(Alternate_Screen_Off),
+         "the program's screen comes and goes without touching the shell's"},
+        {std::string(Wrap_Off), std::string(Wrap_On), "a glyph in the last column does not scroll the page"},
+        {"", std::string(Cursor_Shown), "the writer hides the cursor where the PC hides it"},
+        {"", std::string(Colours_Reset), "the writer sets the colours of every cell"},
+        {modes.keypad_on, modes.keypad_off, "the keypad's keys send the strings terminfo gives"},
+    };
+    if (modes.cursor_shape) {
+        table.insert(table.begin() + 3,
+                     {"", std::string(Cursor_Shape_Default), "the writer gives the cursor the PC's shape"});
+    }
+    if (modes.mouse) {
+        table.push_back({std::string(Button_Mouse_On), std::string(Button_Mouse_Off),
+                         "clicks, and motion while a button is held, are reported"});
+        table.push_back({std::string(Sgr_Mouse_On), std::string(Sgr_Mouse_Off),
+                         "reports in decimal, each release with its button"});
+    }
+    table.push_back(
+        {std::string(Paste_Marks_On), std::string(Paste_Marks_Off), "a paste is told from typing"});
+    return table;
+}
+
+}  // namespace
+
+std::string Tty_Enter_Bytes(const Tty_Modes& modes) {
+    std::string bytes;
+    for (const Mode& mode : Modes_Of(modes))
+        bytes += mode.set;
+    bytes += Colours_Reset;
+    bytes += Clear_Screen;
     return bytes;
 }
 
-std::string Leave_Bytes(const Tty_Modes& modes) {
-    std::string bytes = "\x1b[?2004l";
-    if (modes.mouse) bytes += "\x1b[?1006l\x1b[?1003l";
-    bytes += modes.keypad_off;
-    bytes += "\x1b[0m";
-    if (modes.cursor_shape) bytes += "\x1b[0 q";
-    bytes += "\x1b[?25h\x1b[?7h\x1b[?1049l";
+std::string Tty_Leave_Bytes(const Tty_Modes& modes) {
+    const std::vector<Mode> table = Modes_Of(modes);
+    std::string bytes;
+    for (auto mode = table.rbegin(); mode != table.rend(); ++mode)
+        bytes += mode->reset;
     return bytes;
 }
+
+namespace {
 
 termios Raw_Of(const termios& saved) {
     termios raw = saved;
@@ -176,7 +226,7 @@ int Tty_Fd() {
 
 void Tty_Enter(const Tty_Modes& modes) {
     Modes = modes;
-    const std::string restore = Leave_Bytes(modes);
+    const std::string restore = Tty_Leave_Bytes(modes);
     Restore_Length = std::min(restore.size(), Restore_Bytes.size());
     std::memcpy(Restore_Bytes.data(), restore.data(), Restore_Length);
     Set_Handlers();
@@ -184,12 +234,12 @@ void Tty_Enter(const Tty_Modes& modes) {
     // Keys typed ahead stay: the PC would have kept them in its buffer.
     tcsetattr(Tty, TCSADRAIN, &raw);
     Active = 1;
-    Write_All(Enter_Bytes(modes));
+    Write_All(Tty_Enter_Bytes(modes));
 }
 
 void Tty_Leave(std::string_view then) {
     if (!Active) return;
-    std::string bytes = Leave_Bytes(Modes);
+    std::string bytes = Tty_Leave_Bytes(Modes);
     bytes += then;
     Write_All(bytes);
     tcdrain(Tty);

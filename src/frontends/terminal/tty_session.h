@@ -12,9 +12,14 @@ namespace frontends {
 
 struct Tty_Modes {
     std::string keypad_on, keypad_off;  // the terminal's keypad-transmit strings
-    bool mouse = true;                  // any-motion mouse reports
+    bool mouse = true;                  // mouse reports
     bool cursor_shape = true;           // the terminal takes DECSCUSR
 };
+
+// What entering the modes writes (the screen cleared last), and what puts
+// them all back, in the reverse order.
+std::string Tty_Enter_Bytes(const Tty_Modes& modes);
+std::string Tty_Leave_Bytes(const Tty_Modes& modes);
 
 // Opens /dev/tty and keeps its settings; false with a reason when the
 // program has no terminal.

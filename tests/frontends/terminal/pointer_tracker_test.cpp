@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "support/case_names.h"
+
 namespace frontends {
 namespace {
+
+using test_support::Case_Name;
+using test_support::PrintTo;
 
 Input_Event Report(int col, int row, int button = -1, bool down = false) {
     Input_Event e;
@@ -19,28 +26,90 @@ Pointer_Change Motion(int dx, int dy) {
     return {dx, dy, {}};
 }
 
-TEST(Pointer_Motion, Successive_Cells_Become_Eight_Mickeys_A_Cell) {
-    Pointer_Tracker tracker;
-    struct Step {
-        int col, row;
-        Pointer_Change expected;
-    };
-    const Step steps[] = {
-        {40, 13, Motion(0, 0)},  // the first report only places the pointer
-        {42, 13, Motion(16, 0)}, {42, 10, Motion(0, -24)}, {1, 25, Motion(-328, 120)}, {1, 25, Motion(0, 0)},
-    };
-    for (const Step& step : steps) {
-        EXPECT_EQ(Track_Report(tracker, Report(step.col, step.row), 0), step.expected)
-            << "report at " << step.col << "," << step.row;
-    }
+Pointer_Change Buttons(std::vector<std::pair<int, bool>> buttons) {
+    return {0, 0, std::move(buttons)};
 }
 
-TEST(Pointer_Motion, After_Forgetting_The_Next_Report_Moves_Nothing) {
+// Everything the program gets from its next looks, one a look, until the
+// queue is empty.
+std::vector<Pointer_Change> Looks(Pointer_Tracker& tracker) {
+    std::vector<Pointer_Change> looks;
+    while (Tracker_Queued(tracker))
+        looks.push_back(Track_Look(tracker, 0));
+    return looks;
+}
+
+TEST(Pointer_Motion, Without_A_Button_Moves_Nothing_And_Queues_Nothing) {
     Pointer_Tracker tracker;
-    Track_Report(tracker, Report(10, 10), 0);
-    Tracker_Forget_Position(tracker);
-    EXPECT_EQ(Track_Report(tracker, Report(30, 20), 0), Motion(0, 0));
-    EXPECT_EQ(Track_Report(tracker, Report(31, 20), 0), Motion(8, 0));
+    for (const auto& [col, row] : {std::pair{40, 13}, {42, 13}, {42, 20}, {1, 25}}) {
+        EXPECT_EQ(Track_Report(tracker, Report(col, row), 0), Pointer_Change{}) << col << "," << row;
+        EXPECT_FALSE(Tracker_Queued(tracker));
+    }
+    EXPECT_EQ(Track_Look(tracker, 0), Pointer_Change{});
+}
+
+TEST(Pointer_Motion, A_Drag_Moves_Eight_Mickeys_A_Cell_And_Stops_With_The_Release) {
+    Pointer_Tracker tracker;
+    EXPECT_EQ(Track_Report(tracker, Report(10, 10, 0, true), 0), Buttons({{0, true}}))
+        << "the first press has nowhere to come from";
+    EXPECT_EQ(Track_Report(tracker, Report(12, 10), 1), Motion(16, 0));
+    EXPECT_EQ(Track_Report(tracker, Report(12, 7), 2), Motion(0, -24));
+    EXPECT_EQ(Track_Report(tracker, Report(1, 25), 3), Motion(-88, 144));
+    EXPECT_EQ(Track_Report(tracker, Report(1, 25, 0, false), Click_Hold_Us), Buttons({{0, false}}));
+    EXPECT_EQ(Track_Report(tracker, Report(5, 5), Click_Hold_Us + 1), Pointer_Change{}) << "released";
+}
+
+struct Click_Case {
+    const char* name;
+    std::optional<int> focus_row;  // as the page shows it at the click
+    int row;                       // of the click
+    int steps;                     // expected, up when negative
+};
+
+const Click_Case Click_Cases[] = {
+    {"On_The_Focus_Row_Presses_At_Once", 16, 16, 0},
+    {"Five_Rows_Below_The_Focus_Steps_Down_Five_Times", 16, 21, 5},
+    {"Three_Rows_Above_The_Focus_Steps_Up_Three_Times", 20, 17, -3},
+    {"Without_A_Focus_The_First_Click_Presses_Where_It_Is", std::nullopt, 21, 0},
+};
+
+class Pointer_Click : public ::testing::TestWithParam<Click_Case> {};
+
+TEST_P(Pointer_Click, Brings_The_Focus_To_The_Clicked_Row_One_Step_A_Look_Then_Presses) {
+    const Click_Case& c = GetParam();
+    Pointer_Tracker tracker;
+    const Pointer_Change now = Track_Report(tracker, Report(30, c.row, 0, true), 1'000, c.focus_row);
+    std::vector<Pointer_Change> expected;
+    for (int n = 0; n < std::abs(c.steps); ++n)
+        expected.push_back(Motion(0, c.steps > 0 ? Step_Mickeys : -Step_Mickeys));
+    if (c.steps == 0) {
+        EXPECT_EQ(now, Buttons({{0, true}}));
+    } else {
+        EXPECT_EQ(now, Pointer_Change{}) << "the steps come first, one for each look";
+        expected.push_back(Buttons({{0, true}}));
+    }
+    // Released on the terminal before the steps are done: held on the PC
+    // from its press for the hold time all the same.
+    EXPECT_EQ(Track_Report(tracker, Report(30, c.row, 0, false), 2'000), Pointer_Change{});
+    EXPECT_EQ(Looks(tracker), expected);
+    ASSERT_TRUE(Tracker_Due_Us(tracker).has_value());
+    const uint64_t pressed = c.steps == 0 ? 1'000 : 0;
+    EXPECT_EQ(*Tracker_Due_Us(tracker), pressed + Click_Hold_Us);
+    EXPECT_EQ(Track_Time(tracker, pressed + Click_Hold_Us), Buttons({{0, false}}));
+    EXPECT_FALSE(Tracker_Due_Us(tracker).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointer, Pointer_Click, ::testing::ValuesIn(Click_Cases), Case_Name());
+
+TEST(Pointer_Click, Without_A_Focus_A_Click_Counts_From_The_Last_One) {
+    Pointer_Tracker tracker;
+    Track_Report(tracker, Report(30, 10, 0, true), 0);
+    Track_Report(tracker, Report(30, 10, 0, false), Click_Hold_Us);
+    Track_Time(tracker, Click_Hold_Us);
+    Track_Report(tracker, Report(5, 3), Click_Hold_Us);  // no button: not counted
+    EXPECT_EQ(Track_Report(tracker, Report(50, 12, 1, true), Click_Hold_Us), Pointer_Change{});
+    EXPECT_EQ(Looks(tracker), (std::vector<Pointer_Change>{Motion(0, Step_Mickeys), Motion(0, Step_Mickeys),
+                                                           Buttons({{1, true}})}));
 }
 
 TEST(Pointer_Buttons, A_Quick_Click_Is_Held_Until_The_Press_Can_Be_Seen) {
@@ -62,7 +131,8 @@ TEST(Pointer_Buttons, A_Long_Press_Is_Released_At_Once_And_Repeats_Are_Ignored) 
     Pointer_Tracker tracker;
     Track_Report(tracker, Report(5, 5, 1, true), 0);
     EXPECT_TRUE(Track_Report(tracker, Report(5, 5, 1, true), 10).buttons.empty()) << "a second press report";
-    EXPECT_EQ(Track_Report(tracker, Report(6, 5, 1, false), 200'000), (Pointer_Change{8, 0, {{1, false}}}));
+    EXPECT_EQ(Track_Report(tracker, Report(6, 5), 100'000), Motion(8, 0)) << "dragged one cell";
+    EXPECT_EQ(Track_Report(tracker, Report(6, 5, 1, false), 200'000), Buttons({{1, false}}));
     EXPECT_TRUE(Track_Report(tracker, Report(6, 5, 1, false), 300'000).buttons.empty())
         << "a release unpressed";
 }
@@ -74,6 +144,16 @@ TEST(Pointer_Buttons, Left_And_Right_Are_Kept_Apart) {
     Track_Report(tracker, Report(5, 5, 0, false), 10);
     EXPECT_EQ(Track_Report(tracker, Report(5, 5, 1, false), Click_Hold_Us).buttons,
               (std::vector<std::pair<int, bool>>{{0, false}, {1, false}}));
+}
+
+TEST(Pointer_Focus, Is_The_Row_Of_The_Menu_Marker_Where_The_Page_Has_One) {
+    platform::Text_Page page{};
+    EXPECT_FALSE(Focus_Row(page).has_value());
+    page[(15 * 80 + 21) * 2] = 16;
+    EXPECT_EQ(Focus_Row(page), 16);
+    page[(15 * 80 + 21) * 2 + 1] = 16;  // an attribute of that value is no marker
+    page[(15 * 80 + 21) * 2] = ' ';
+    EXPECT_FALSE(Focus_Row(page).has_value());
 }
 
 }  // namespace

@@ -391,7 +391,7 @@ TEST(Terminal_Run, A_Small_Window_Shows_The_Notice_And_Growing_It_Shows_The_Prog
     EXPECT_EQ(run.Settings("stty.after"), run.Settings("stty.before"));
 }
 
-TEST(Terminal_Run, Moving_The_Mouse_Two_Cells_Down_Moves_The_Menu_Bar) {
+TEST(Terminal_Run, Moving_The_Mouse_Without_A_Button_Leaves_The_Menu_Bar_Where_It_Is) {
     Tmux_Run run;
     START_AT_THE_MENU(run);
     const auto marker_on_row = [&](std::size_t row) {
@@ -399,11 +399,12 @@ TEST(Terminal_Run, Moving_The_Mouse_Two_Cells_Down_Moves_The_Menu_Bar) {
         return screen.size() >= row && screen[row - 1].find("\xe2\x96\xba") != std::string::npos;
     };
     ASSERT_TRUE(marker_on_row(16)) << run.Screen_Text();
-    // Mouse reports typed into the pane as the terminal would send them: the
-    // first only places the pointer, the second is two cells down.
-    run.Text("\x1b[<35;10;10M");
-    run.Text("\x1b[<35;10;12M");
-    EXPECT_TRUE(run.Wait_For([&] { return marker_on_row(17); }, 3s)) << run.Screen_Text();
+    // Motion reports as a terminal with any-motion tracking sends them, two
+    // and then four cells down: the pointer passes over the window.
+    for (const char* report : {"\x1b[<35;10;10M", "\x1b[<35;10;12M", "\x1b[<35;10;16M", "\x1b[<35;40;20M"})
+        run.Text(report);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(marker_on_row(16)) << run.Screen_Text();
     run.Keys("M-x");
     ASSERT_TRUE(run.Wait_File("stty.after")) << run.Screen_Text();
 }
