@@ -82,6 +82,12 @@ bool Console_Like(std::string_view term) {
            term.starts_with("cons") || term.starts_with("ansi");
 }
 
+std::string Refusal_Of(std::string_view term, bool terminfo_found, bool cursor_addressing) {
+    if (term != "dumb" && (!terminfo_found || cursor_addressing)) return {};
+    return "the terminal (TERM=" + std::string(term) +
+           ") cannot place the cursor, so the screen cannot be drawn there; try --window or --headless";
+}
+
 Terminal_Caps Probe_Terminal(int fd) {
     const std::string term(Environment("TERM"));
     Terminal_Caps caps;
@@ -93,8 +99,10 @@ Terminal_Caps Probe_Terminal(int fd) {
     const bool terminfo = !term.empty() && setupterm(term.c_str(), fd, &error) == OK;
     if (!terminfo) {
         caps.writer.depth = Depth_Of(term, Environment("COLORTERM"), false, 0);
+        caps.refusal = Refusal_Of(term, false, false);
         return caps;
     }
+    caps.refusal = Refusal_Of(term, true, !Text_Cap("cup").empty());
     const int colours = tigetnum(const_cast<char*>("colors"));
     caps.writer.depth = Depth_Of(term, Environment("COLORTERM"), Flag_Cap("RGB") || Flag_Cap("Tc"), colours);
     caps.writer.sgr_blink = !Text_Cap("blink").empty();

@@ -18,6 +18,8 @@ struct Terminal_Caps {
     Writer_Options writer;
     std::string keypad_on, keypad_off;  // smkx, rmkx
     std::vector<std::pair<std::string, Pc_Key>> key_strings;
+    // Why the program cannot run here; empty when it can.
+    std::string refusal;
 };
 
 Terminal_Family Family_Of(std::string_view term);
@@ -27,6 +29,11 @@ Colour_Depth Depth_Of(std::string_view term, std::string_view colorterm, bool rg
 // xterm and its followers have synchronized output (or ignore the marks);
 // the consoles do not.
 bool Console_Like(std::string_view term);
+
+// A terminal that cannot place its cursor (TERM=dumb, or a terminfo entry
+// without cup, as an editor's shell buffer has) would get the full-screen
+// sequences as text: the line that says so, or empty when it can.
+std::string Refusal_Of(std::string_view term, bool terminfo_found, bool cursor_addressing);
 
 // Reads the environment and terminfo for the terminal on `fd`.
 Terminal_Caps Probe_Terminal(int fd);

@@ -105,6 +105,30 @@ TEST(Colour_Sgr, Each_Depth_Writes_Its_Own_Form) {
     }
 }
 
+TEST(Terminal_Refusal, Only_A_Terminal_That_Cannot_Place_Its_Cursor_Is_Refused) {
+    struct Case {
+        const char* term;
+        bool terminfo_found, cursor_addressing, refused;
+    };
+    const Case cases[] = {
+        {"dumb", true, false, true},
+        {"dumb", false, false, true},  // no terminfo database at all
+        {"emacs", true, false, true},  // an entry without cup
+        {"xterm-256color", true, true, false},
+        {"linux", true, true, false},
+        {"some-new-terminal", false, false, false},  // unknown: taken as xterm-like
+    };
+    for (const Case& c : cases) {
+        const std::string refusal = Refusal_Of(c.term, c.terminfo_found, c.cursor_addressing);
+        EXPECT_EQ(!refusal.empty(), c.refused) << "TERM=" << c.term;
+        if (!c.refused) continue;
+        EXPECT_NE(refusal.find(std::string("TERM=") + c.term), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("--window"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("--headless"), std::string::npos) << refusal;
+        EXPECT_EQ(refusal.find('\n'), std::string::npos) << "one line";
+    }
+}
+
 TEST(Console_Like, Consoles_Get_No_Synchronized_Output_Marks) {
     EXPECT_TRUE(Console_Like("linux"));
     EXPECT_TRUE(Console_Like("vt100"));
