@@ -154,6 +154,7 @@ void Host_Loop::Service(std::optional<uint64_t> limit_us, bool present) {
 void Host_Loop::Wait_For_Input() {
     delivered_ = false;
     Feed_Held_Keys();
+    io_.Program_Looks();
     // A button held down repeats its code: the program polls again.
     const std::optional<uint64_t> repeat_at =
         Button_Down() ? std::optional<uint64_t>(Real_Us() + Button_Repeat_Us) : std::nullopt;

@@ -9,28 +9,15 @@ namespace {
 
 constexpr uint8_t Menu_Marker = 16;
 
-bool Held(const Pointer_Tracker& tracker) {
-    return std::ranges::any_of(tracker.buttons, [](const Pointer_Tracker::Button& b) { return b.held; });
-}
-
-void Press(Pointer_Tracker::Button& button, uint64_t now_us) {
-    button.down = true;
-    button.pressed_us = now_us;
-}
-
 // A press at the reported cell: the steps from the row the program's
 // attention is on, then the press, each for one look of the program.
-Pointer_Change Click(Pointer_Tracker& tracker, const Input_Event& report, uint64_t now_us,
-                     std::optional<int> focus_row) {
+Pointer_Change Click(Pointer_Tracker& tracker, const Input_Event& report, std::optional<int> focus_row) {
     const int from = focus_row ? *focus_row : tracker.col > 0 ? tracker.row : report.row;
     tracker.col = report.col;
     tracker.row = report.row;
     Pointer_Change press;
     press.buttons.emplace_back(report.button, true);
-    if (from == report.row && tracker.queued.empty()) {
-        Press(tracker.buttons[static_cast<std::size_t>(report.button)], now_us);
-        return press;
-    }
+    if (from == report.row && tracker.queued.empty()) return press;
     const int step = report.row > from ? Step_Mickeys : -Step_Mickeys;
     for (int n = std::abs(report.row - from); n > 0; --n)
         tracker.queued.push_back({0, step, {}});
@@ -40,12 +27,12 @@ Pointer_Change Click(Pointer_Tracker& tracker, const Input_Event& report, uint64
 
 }  // namespace
 
-Pointer_Change Track_Report(Pointer_Tracker& tracker, const Input_Event& report, uint64_t now_us,
+Pointer_Change Track_Report(Pointer_Tracker& tracker, const Input_Event& report,
                             std::optional<int> focus_row) {
-    const bool button_report = report.button >= 0 && report.button < static_cast<int>(tracker.buttons.size());
+    const bool button_report = report.button >= 0 && report.button < static_cast<int>(tracker.held.size());
     if (!button_report) {
         // Motion: only a drag moves the PC mouse.
-        if (!Held(tracker)) return {};
+        if (!std::ranges::any_of(tracker.held, [](bool held) { return held; })) return {};
         Pointer_Change change;
         if (tracker.col > 0) {
             change.dx = (report.col - tracker.col) * Mickeys_Per_Cell;
@@ -53,59 +40,30 @@ Pointer_Change Track_Report(Pointer_Tracker& tracker, const Input_Event& report,
         }
         tracker.col = report.col;
         tracker.row = report.row;
-        if (!tracker.queued.empty()) {
-            tracker.queued.push_back(change);
-            return {};
-        }
-        return change;
+        if (tracker.queued.empty()) return change;
+        tracker.queued.push_back(change);
+        return {};
     }
-    Pointer_Tracker::Button& button = tracker.buttons[static_cast<std::size_t>(report.button)];
-    if (report.down) {
-        if (button.held) return {};
-        button.held = true;
-        button.release_due = false;
-        return Click(tracker, report, now_us, focus_row);
-    }
-    if (!button.held) return {};
-    button.held = false;
-    button.release_due = true;
-    return Track_Time(tracker, now_us);
+    bool& held = tracker.held[static_cast<std::size_t>(report.button)];
+    if (report.down == held) return {};  // a repeated press, or a release unpressed
+    held = report.down;
+    if (report.down) return Click(tracker, report, focus_row);
+    const std::pair<int, bool> release = {report.button, false};
+    if (tracker.queued.empty()) return {0, 0, {release}};
+    // Let go before the program saw the press: it gets both at one look.
+    tracker.queued.back().buttons.push_back(release);
+    return {};
 }
 
-Pointer_Change Track_Look(Pointer_Tracker& tracker, uint64_t now_us) {
+Pointer_Change Track_Look(Pointer_Tracker& tracker) {
     if (tracker.queued.empty()) return {};
     Pointer_Change change = std::move(tracker.queued.front());
     tracker.queued.pop_front();
-    for (const auto& [button, down] : change.buttons) {
-        if (down) Press(tracker.buttons[static_cast<std::size_t>(button)], now_us);
-    }
     return change;
 }
 
 bool Tracker_Queued(const Pointer_Tracker& tracker) {
     return !tracker.queued.empty();
-}
-
-Pointer_Change Track_Time(Pointer_Tracker& tracker, uint64_t now_us) {
-    Pointer_Change change;
-    for (std::size_t b = 0; b < tracker.buttons.size(); ++b) {
-        Pointer_Tracker::Button& button = tracker.buttons[b];
-        if (button.release_due && button.down && now_us >= button.pressed_us + Click_Hold_Us) {
-            button = {};
-            change.buttons.emplace_back(static_cast<int>(b), false);
-        }
-    }
-    return change;
-}
-
-std::optional<uint64_t> Tracker_Due_Us(const Pointer_Tracker& tracker) {
-    std::optional<uint64_t> due;
-    for (const Pointer_Tracker::Button& button : tracker.buttons) {
-        if (!button.release_due || !button.down) continue;
-        const uint64_t at = button.pressed_us + Click_Hold_Us;
-        due = due ? std::min(*due, at) : at;
-    }
-    return due;
 }
 
 void Tracker_Forget_Position(Pointer_Tracker& tracker) {

@@ -4,8 +4,8 @@
 // moves nothing; a click becomes the steps that bring the program's
 // attention from where it was to the clicked row, one step for each time
 // the program looks, and then the press; dragging with a button held moves
-// the PC mouse cell for cell (8 mickeys a cell). A click released at once is
-// held long enough for the program's polling to see the button down.
+// the PC mouse cell for cell (8 mickeys a cell). The host loop holds a
+// quick click down long enough for the program's polling to see it.
 #pragma once
 
 #include <array>
@@ -21,12 +21,11 @@
 
 namespace frontends {
 
-constexpr uint64_t Click_Hold_Us = 50'000;
 // One step of a click's way: far enough from the parked pointer to count as
 // one move whatever threshold the program sets, well inside the screen.
 constexpr int Step_Mickeys = 4 * Mickeys_Per_Cell;
 
-// What to hand to the mouse driver.
+// What to hand to the host loop.
 struct Pointer_Change {
     int dx = 0, dy = 0;                         // mickeys
     std::vector<std::pair<int, bool>> buttons;  // button, pressed
@@ -34,30 +33,20 @@ struct Pointer_Change {
 };
 
 struct Pointer_Tracker {
-    struct Button {
-        bool held = false;         // held on the terminal
-        bool down = false;         // down on the PC
-        uint64_t pressed_us = 0;   // when the PC got the press
-        bool release_due = false;  // released on the terminal, not yet on the PC
-    };
-    std::array<Button, 2> buttons;
+    std::array<bool, 2> held{};         // buttons held on the terminal
     int col = 0, row = 0;               // where the PC mouse was last taken; 0 before
     std::deque<Pointer_Change> queued;  // for the program's coming looks, one each
 };
 
-// A mouse report at real time `now_us`: what to hand over now. `focus_row`
-// is the row the program's attention is on where the page shows it
-// (Focus_Row); a click's steps count from there, else from the last cell.
-Pointer_Change Track_Report(Pointer_Tracker& tracker, const Input_Event& report, uint64_t now_us,
+// A mouse report, its row counted on the page: what to hand over now.
+// `focus_row` is the row the program's attention is on where the page shows
+// it (Focus_Row); a click's steps count from there, else from the last click.
+Pointer_Change Track_Report(Pointer_Tracker& tracker, const Input_Event& report,
                             std::optional<int> focus_row = {});
-// The program looks for input again: the next queued step or press.
-Pointer_Change Track_Look(Pointer_Tracker& tracker, uint64_t now_us);
-// True while steps or a press wait for the program's next look.
+// The program looks for input again: the next queued step or click.
+Pointer_Change Track_Look(Pointer_Tracker& tracker);
+// True while steps or a click wait for the program's next look.
 bool Tracker_Queued(const Pointer_Tracker& tracker);
-// The releases whose hold is over by `now_us`.
-Pointer_Change Track_Time(Pointer_Tracker& tracker, uint64_t now_us);
-// When Track_Time has something to release.
-std::optional<uint64_t> Tracker_Due_Us(const Pointer_Tracker& tracker);
 // The pointer's cell is no longer known (after a suspend).
 void Tracker_Forget_Position(Pointer_Tracker& tracker);
 

@@ -71,6 +71,7 @@ public:
     }
 
     Host_Loop& Loop() { return loop_; }
+    const std::string& Refusal() const { return caps_.refusal; }
     Tty_Modes Modes() const {
         return {caps_.keypad_on, caps_.keypad_off, mouse_on_, caps_.writer.cursor_shape};
     }
@@ -81,6 +82,7 @@ public:
     std::optional<uint64_t> Present(uint64_t now_us) override;
     std::optional<uint64_t> Timer_Due() override;
     void Run_Timers(uint64_t now_us) override;
+    void Program_Looks() override;
     void Finish(int code) override;
 
 private:
@@ -103,6 +105,7 @@ private:
     uint64_t decoder_since_us_ = 0;  // the last byte the decoder still holds
     bool lost_ = false;              // the terminal is gone
     bool resumed_here_ = false;      // the coming SIGCONT ends our own suspend
+    bool broken_ = false;            // Ctrl-Break (or SIGINT) ended the program
     short signal_events_ = 0, tty_events_ = 0;
     std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
     Host_Loop loop_{*this};
@@ -172,15 +175,20 @@ void Terminal_Io::Apply(const Pointer_Change& change) {
 }
 
 void Terminal_Io::Deliver(const std::vector<Input_Event>& events) {
-    for (const Input_Event& event : events) {
+    for (Input_Event event : events) {
+        // Behind the notice no one sees what a key or a click would do.
+        const bool seen = !Page_Hidden(writer_);
         switch (event.kind) {
             case Input_Event::Kind::Key:
-                loop_.Deliver_Key(event.key, event.pasted);
+                if (seen) loop_.Deliver_Key(event.key, event.pasted);
                 break;
             case Input_Event::Kind::Mouse:
-                if (mouse_on_) Apply(Track_Report(pointer_, event, loop_.Real_Us()));
+                event.row += writer_.top - 1;
+                if (mouse_on_ && seen)
+                    Apply(Track_Report(pointer_, event, Focus_Row(platform::Visible_Page())));
                 break;
             case Input_Event::Kind::Break:
+                broken_ = true;
                 loop_.Deliver_Break();
                 break;
             case Input_Event::Kind::Suspend:
@@ -212,6 +220,7 @@ void Terminal_Io::Handle_Signals() {
                 loop_.Deliver_Stop(signal_number == SIGHUP ? Exit_Hang_Up : Exit_Terminated);
                 break;
             case SIGINT:
+                broken_ = true;
                 loop_.Deliver_Break();
                 break;
             case SIGWINCH:
@@ -261,12 +270,8 @@ void Terminal_Io::Read_Input() {
 }
 
 std::optional<uint64_t> Terminal_Io::Timer_Due() {
-    std::optional<uint64_t> due = Tracker_Due_Us(pointer_);
-    if (Decode_Waiting(decoder_)) {
-        const uint64_t lone_esc = decoder_since_us_ + Esc_Timeout_Us;
-        if (!due || lone_esc < *due) due = lone_esc;
-    }
-    return due;
+    if (!Decode_Waiting(decoder_)) return std::nullopt;
+    return decoder_since_us_ + Esc_Timeout_Us;
 }
 
 void Terminal_Io::Run_Timers(uint64_t now_us) {
@@ -275,12 +280,20 @@ void Terminal_Io::Run_Timers(uint64_t now_us) {
         Decode_Timeout(decoder_, events);
         Deliver(events);
     }
-    if (mouse_on_) Apply(Track_Time(pointer_, now_us));
+}
+
+void Terminal_Io::Program_Looks() {
+    if (mouse_on_) Apply(Track_Look(pointer_));
 }
 
 void Terminal_Io::Finish(int /*code*/) {
     if (lost_) return;
-    Tty_Leave(Final_Page(writer_.options, Current_Frame(true), writer_.cols));
+    // The page stays above the prompt only when the program ended by itself;
+    // after a signal or a break the prompt comes back on a line of its own.
+    if (!loop_.Stopping())
+        Tty_Leave(Final_Page(writer_.options, Current_Frame(true), writer_.cols));
+    else
+        Tty_Leave(broken_ ? "^C\r\n" : "");
 }
 
 }  // namespace
@@ -293,6 +306,11 @@ int Run_Terminal(const Options& options, Program program) {
     }
     platform::Power_On(options.machine);
     Terminal_Io io(options);
+    if (!io.Refusal().empty()) {
+        std::fprintf(stderr, "appgen: %s\n", io.Refusal().c_str());
+        Tty_Close();
+        return 2;
+    }
 
     // Sound: the audio device (when one opens) and the --audio-out file.
     if (!Sound_Start(options.audio_out, true, reason)) {

@@ -35,28 +35,28 @@ Pointer_Change Buttons(std::vector<std::pair<int, bool>> buttons) {
 std::vector<Pointer_Change> Looks(Pointer_Tracker& tracker) {
     std::vector<Pointer_Change> looks;
     while (Tracker_Queued(tracker))
-        looks.push_back(Track_Look(tracker, 0));
+        looks.push_back(Track_Look(tracker));
     return looks;
 }
 
 TEST(Pointer_Motion, Without_A_Button_Moves_Nothing_And_Queues_Nothing) {
     Pointer_Tracker tracker;
     for (const auto& [col, row] : {std::pair{40, 13}, {42, 13}, {42, 20}, {1, 25}}) {
-        EXPECT_EQ(Track_Report(tracker, Report(col, row), 0), Pointer_Change{}) << col << "," << row;
+        EXPECT_EQ(Track_Report(tracker, Report(col, row), 16), Pointer_Change{}) << col << "," << row;
         EXPECT_FALSE(Tracker_Queued(tracker));
     }
-    EXPECT_EQ(Track_Look(tracker, 0), Pointer_Change{});
+    EXPECT_EQ(Track_Look(tracker), Pointer_Change{});
 }
 
 TEST(Pointer_Motion, A_Drag_Moves_Eight_Mickeys_A_Cell_And_Stops_With_The_Release) {
     Pointer_Tracker tracker;
-    EXPECT_EQ(Track_Report(tracker, Report(10, 10, 0, true), 0), Buttons({{0, true}}))
+    EXPECT_EQ(Track_Report(tracker, Report(10, 10, 0, true)), Buttons({{0, true}}))
         << "the first press has nowhere to come from";
-    EXPECT_EQ(Track_Report(tracker, Report(12, 10), 1), Motion(16, 0));
-    EXPECT_EQ(Track_Report(tracker, Report(12, 7), 2), Motion(0, -24));
-    EXPECT_EQ(Track_Report(tracker, Report(1, 25), 3), Motion(-88, 144));
-    EXPECT_EQ(Track_Report(tracker, Report(1, 25, 0, false), Click_Hold_Us), Buttons({{0, false}}));
-    EXPECT_EQ(Track_Report(tracker, Report(5, 5), Click_Hold_Us + 1), Pointer_Change{}) << "released";
+    EXPECT_EQ(Track_Report(tracker, Report(12, 10)), Motion(16, 0));
+    EXPECT_EQ(Track_Report(tracker, Report(12, 7)), Motion(0, -24));
+    EXPECT_EQ(Track_Report(tracker, Report(1, 25)), Motion(-88, 144));
+    EXPECT_EQ(Track_Report(tracker, Report(1, 25, 0, false)), Buttons({{0, false}}));
+    EXPECT_EQ(Track_Report(tracker, Report(5, 5)), Pointer_Change{}) << "released";
 }
 
 struct Click_Case {
@@ -75,75 +75,49 @@ const Click_Case Click_Cases[] = {
 
 class Pointer_Click : public ::testing::TestWithParam<Click_Case> {};
 
-TEST_P(Pointer_Click, Brings_The_Focus_To_The_Clicked_Row_One_Step_A_Look_Then_Presses) {
+TEST_P(Pointer_Click, Brings_The_Focus_To_The_Clicked_Row_One_Step_A_Look_Then_Clicks) {
     const Click_Case& c = GetParam();
     Pointer_Tracker tracker;
-    const Pointer_Change now = Track_Report(tracker, Report(30, c.row, 0, true), 1'000, c.focus_row);
+    const Pointer_Change now = Track_Report(tracker, Report(30, c.row, 0, true), c.focus_row);
+    if (c.steps == 0) {
+        EXPECT_EQ(now, Buttons({{0, true}}));
+        EXPECT_EQ(Track_Report(tracker, Report(30, c.row, 0, false)), Buttons({{0, false}}));
+        EXPECT_FALSE(Tracker_Queued(tracker));
+        return;
+    }
+    EXPECT_EQ(now, Pointer_Change{}) << "the steps come first, one for each look";
+    // Let go on the terminal before the steps are done: the program gets
+    // the press and the release at one look (the host loop holds the press).
+    EXPECT_EQ(Track_Report(tracker, Report(30, c.row, 0, false)), Pointer_Change{});
     std::vector<Pointer_Change> expected;
     for (int n = 0; n < std::abs(c.steps); ++n)
         expected.push_back(Motion(0, c.steps > 0 ? Step_Mickeys : -Step_Mickeys));
-    if (c.steps == 0) {
-        EXPECT_EQ(now, Buttons({{0, true}}));
-    } else {
-        EXPECT_EQ(now, Pointer_Change{}) << "the steps come first, one for each look";
-        expected.push_back(Buttons({{0, true}}));
-    }
-    // Released on the terminal before the steps are done: held on the PC
-    // from its press for the hold time all the same.
-    EXPECT_EQ(Track_Report(tracker, Report(30, c.row, 0, false), 2'000), Pointer_Change{});
+    expected.push_back(Buttons({{0, true}, {0, false}}));
     EXPECT_EQ(Looks(tracker), expected);
-    ASSERT_TRUE(Tracker_Due_Us(tracker).has_value());
-    const uint64_t pressed = c.steps == 0 ? 1'000 : 0;
-    EXPECT_EQ(*Tracker_Due_Us(tracker), pressed + Click_Hold_Us);
-    EXPECT_EQ(Track_Time(tracker, pressed + Click_Hold_Us), Buttons({{0, false}}));
-    EXPECT_FALSE(Tracker_Due_Us(tracker).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pointer, Pointer_Click, ::testing::ValuesIn(Click_Cases), Case_Name());
 
-TEST(Pointer_Click, Without_A_Focus_A_Click_Counts_From_The_Last_One) {
+TEST(Pointer_Click, Without_A_Focus_A_Click_Counts_From_The_Last_One_And_A_Held_Button_Waits_For_It) {
     Pointer_Tracker tracker;
-    Track_Report(tracker, Report(30, 10, 0, true), 0);
-    Track_Report(tracker, Report(30, 10, 0, false), Click_Hold_Us);
-    Track_Time(tracker, Click_Hold_Us);
-    Track_Report(tracker, Report(5, 3), Click_Hold_Us);  // no button: not counted
-    EXPECT_EQ(Track_Report(tracker, Report(50, 12, 1, true), Click_Hold_Us), Pointer_Change{});
+    Track_Report(tracker, Report(30, 10, 0, true));
+    Track_Report(tracker, Report(30, 10, 0, false));
+    Track_Report(tracker, Report(5, 3));  // no button: not counted
+    EXPECT_EQ(Track_Report(tracker, Report(50, 12, 1, true)), Pointer_Change{});
+    EXPECT_EQ(Track_Report(tracker, Report(51, 12)), Pointer_Change{}) << "dragged after the queued press";
     EXPECT_EQ(Looks(tracker), (std::vector<Pointer_Change>{Motion(0, Step_Mickeys), Motion(0, Step_Mickeys),
-                                                           Buttons({{1, true}})}));
+                                                           Buttons({{1, true}}), Motion(8, 0)}));
+    EXPECT_EQ(Track_Report(tracker, Report(51, 12, 1, false)), Buttons({{1, false}}));
 }
 
-TEST(Pointer_Buttons, A_Quick_Click_Is_Held_Until_The_Press_Can_Be_Seen) {
+TEST(Pointer_Buttons, Repeated_Reports_Are_Ignored_And_Left_And_Right_Are_Kept_Apart) {
     Pointer_Tracker tracker;
-    const Pointer_Change press = Track_Report(tracker, Report(5, 5, 0, true), 1'000);
-    EXPECT_EQ(press.buttons, (std::vector<std::pair<int, bool>>{{0, true}}));
-    const Pointer_Change release = Track_Report(tracker, Report(5, 5, 0, false), 2'000);
-    EXPECT_TRUE(release.buttons.empty()) << "released with the press";
-    ASSERT_TRUE(Tracker_Due_Us(tracker).has_value());
-    EXPECT_EQ(*Tracker_Due_Us(tracker), 1'000 + Click_Hold_Us);
-    EXPECT_TRUE(Track_Time(tracker, 1'000 + Click_Hold_Us - 1).buttons.empty());
-    EXPECT_EQ(Track_Time(tracker, 1'000 + Click_Hold_Us).buttons,
-              (std::vector<std::pair<int, bool>>{{0, false}}));
-    EXPECT_FALSE(Tracker_Due_Us(tracker).has_value());
-    EXPECT_TRUE(Track_Time(tracker, 10'000'000).buttons.empty()) << "released twice";
-}
-
-TEST(Pointer_Buttons, A_Long_Press_Is_Released_At_Once_And_Repeats_Are_Ignored) {
-    Pointer_Tracker tracker;
-    Track_Report(tracker, Report(5, 5, 1, true), 0);
-    EXPECT_TRUE(Track_Report(tracker, Report(5, 5, 1, true), 10).buttons.empty()) << "a second press report";
-    EXPECT_EQ(Track_Report(tracker, Report(6, 5), 100'000), Motion(8, 0)) << "dragged one cell";
-    EXPECT_EQ(Track_Report(tracker, Report(6, 5, 1, false), 200'000), Buttons({{1, false}}));
-    EXPECT_TRUE(Track_Report(tracker, Report(6, 5, 1, false), 300'000).buttons.empty())
-        << "a release unpressed";
-}
-
-TEST(Pointer_Buttons, Left_And_Right_Are_Kept_Apart) {
-    Pointer_Tracker tracker;
-    Track_Report(tracker, Report(5, 5, 0, true), 0);
-    Track_Report(tracker, Report(5, 5, 1, true), 0);
-    Track_Report(tracker, Report(5, 5, 0, false), 10);
-    EXPECT_EQ(Track_Report(tracker, Report(5, 5, 1, false), Click_Hold_Us).buttons,
-              (std::vector<std::pair<int, bool>>{{0, false}, {1, false}}));
+    EXPECT_EQ(Track_Report(tracker, Report(5, 5, 1, true)), Buttons({{1, true}}));
+    EXPECT_EQ(Track_Report(tracker, Report(5, 5, 1, true)), Pointer_Change{}) << "a second press report";
+    EXPECT_EQ(Track_Report(tracker, Report(5, 5, 0, true)), Buttons({{0, true}}));
+    EXPECT_EQ(Track_Report(tracker, Report(5, 5, 1, false)), Buttons({{1, false}}));
+    EXPECT_EQ(Track_Report(tracker, Report(5, 5, 1, false)), Pointer_Change{}) << "a release unpressed";
+    EXPECT_EQ(Track_Report(tracker, Report(5, 5, 0, false)), Buttons({{0, false}}));
 }
 
 TEST(Pointer_Focus, Is_The_Row_Of_The_Menu_Marker_Where_The_Page_Has_One) {
