@@ -154,11 +154,12 @@ void Host_Loop::Service(std::optional<uint64_t> limit_us, bool present) {
 void Host_Loop::Wait_For_Input() {
     delivered_ = false;
     Feed_Held_Keys();
-    io_.Program_Looks();
     // A button held down repeats its code: the program polls again.
     const std::optional<uint64_t> repeat_at =
         Button_Down() ? std::optional<uint64_t>(Real_Us() + Button_Repeat_Us) : std::nullopt;
     while (!delivered_ && !stop_pending_) {
+        io_.Program_Looks();
+        if (delivered_) break;
         const uint64_t real = Real_Us();
         if (repeat_at && real >= *repeat_at) break;
         // Sound: nothing the program does can come before the wait ends.

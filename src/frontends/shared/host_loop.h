@@ -41,8 +41,9 @@ public:
     // held click) needs a look, and running those that are due.
     virtual std::optional<uint64_t> Timer_Due() { return std::nullopt; }
     virtual void Run_Timers(uint64_t /*now_us*/) {}
-    // The program looks for input and its keyboard buffer is empty: input
-    // the front end holds for the program's next look goes in now.
+    // The program waits for input with its keyboard buffer empty (asked on
+    // every round of the wait): input the front end holds for the program's
+    // next look goes in now.
     virtual void Program_Looks() {}
     // Renders the speaker's sound up to emulated time `until_us`, and
     // whether something still sounds (the loop then comes back soon).
