@@ -77,7 +77,7 @@ TEST(Fade_Out, The_Terminal_Front_End_Writes_Each_Step_As_Its_Own_Frame) {
     }
     const std::string written = Read_Until_Exit(master, pid);
     close(master);
-    if (written.find("ZyPHeR") == std::string::npos) GTEST_SKIP() << "the main menu never appeared";
+    ASSERT_NE(written.find("ZyPHeR"), std::string::npos) << "the main menu never appeared";
 
     // In process, the writer made these frames from Alt-X to the end; the
     // terminal must get them one by one, then the terminal put back.

@@ -21,44 +21,21 @@
 
 #include "case_names.h"
 #include "program_run.h"
+#include "support/tmux_pane.h"
 
 namespace {
 
 using reliability::PrintTo;
+using test_support::Coder_Prompt;
+using test_support::Menu_Text;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* Menu_Text = "Apply as a ZyPHeR Coder";
-constexpr const char* Coder_Prompt = "Enter your handle right there";
 constexpr const char* Small_Notice = "needs an 80 x 24 terminal";
 // Processor time, in clock ticks, that two seconds of waiting may take: a
 // loop that polls without blocking takes all two hundred.
 constexpr long Idle_Ticks_Allowed = 20;
 constexpr auto Idle_Span = 2s;
-
-std::string Quote(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string Output_Of(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
 
 // Fields of /proc/PID/stat after the command name: state, then (from 1) the
 // rest; empty when the process is gone.
@@ -110,92 +87,17 @@ int Programs_Left(const fs::path& dir) {
     return left;
 }
 
-// The program in its own tmux server: the pane runs a script that keeps the
-// terminal's settings before and after, the program's pid and its status.
-class Pane {
-public:
-    // With job control the script runs as a job of an interactive shell;
-    // without, the pane runs the script itself and no one can stop it.
-    explicit Pane(bool job_control = false) : dir_("appgen-signals") {
-        static int counter = 0;
-        socket_ = "appgen-signals-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        std::ofstream(dir_.path / "tmux.conf") << "set -g status off\n";
-        std::ofstream(dir_.path / "run.sh") << "stty -g > stty.before\n"
-                                               "sh -c 'echo $$ > pid; exec \"$0\"' \"$1\"\n"
-                                               "echo $? > status\n"
-                                               "stty -g > stty.after\n";
-        const std::string script = "sh run.sh " + std::string(APPGEN_BINARY);
-        const std::string pane_command = job_control ? "env PS1='$ ' sh" : script;
-        started_ = Tmux("new-session -d -x 80 -y 25 -s appgen -c " + Quote(dir_.path.string()) + " " +
-                        Quote(pane_command)) == 0;
-        if (job_control) {
-            Text(script);
-            Keys("Enter");
-        }
-    }
-    ~Pane() {
-        const pid_t pid = Pid();
-        if (pid > 0 && !Process_Gone(pid)) kill(pid, SIGKILL);
-        Tmux("kill-server");
-    }
-    Pane(const Pane&) = delete;
-    Pane& operator=(const Pane&) = delete;
-
-    int Tmux(const std::string& arguments) const {
-        return std::system(("tmux -u -L " + socket_ + " -f " + Quote((dir_.path / "tmux.conf").string()) +
-                            " " + arguments + " >/dev/null 2>&1")
-                               .c_str());
-    }
-    void Keys(const std::string& keys) const { Tmux("send-keys -t appgen " + keys); }
-    void Text(const std::string& text) const { Tmux("send-keys -t appgen -l " + Quote(text)); }
-    std::string Screen() const { return Output_Of("tmux -u -L " + socket_ + " capture-pane -p -t appgen"); }
-    bool Shows(const std::string& text) const { return Screen().find(text) != std::string::npos; }
-
-    static bool Wait_For(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-    bool Wait_Shows(const std::string& text, std::chrono::milliseconds limit = 15s) const {
-        return Wait_For([&] { return Shows(text); }, limit);
-    }
-    bool Wait_File(const char* name, std::chrono::milliseconds limit = 15s) const {
-        return Wait_For([&] { return !reliability::Read_All(dir_.path / name).empty(); }, limit);
-    }
-
-    bool Started() const { return started_; }
-    const fs::path& Dir() const { return dir_.path; }
-    pid_t Pid() const {
-        return static_cast<pid_t>(std::atoi(reliability::Read_All(dir_.path / "pid").c_str()));
-    }
-    int Status() const { return std::atoi(reliability::Read_All(dir_.path / "status").c_str()); }
-    std::string Settings(const char* name) const { return Trimmed(reliability::Read_All(dir_.path / name)); }
-    // The pane's terminal settings as they are now, read from outside.
-    std::string Settings_Now() const {
-        const fs::path tty = fs::read_symlink("/proc/" + std::to_string(Pid()) + "/fd/0");
-        return Trimmed(Output_Of("stty -g < " + Quote(tty.string())));
-    }
-
-private:
-    reliability::Temp_Dir dir_;
-    std::string socket_;
-    bool started_ = false;
-};
-
-bool Tmux_Installed() {
-    return std::system("tmux -V >/dev/null 2>&1") == 0;
+// The pane runs the script itself (no job-control shell) unless asked.
+test_support::Pane_Options Pane_With(bool job_control) {
+    test_support::Pane_Options options;
+    options.shell = job_control;
+    return options;
 }
 
-#define START_AT_THE_MENU(pane)                                                        \
-    if (!Tmux_Installed()) GTEST_SKIP() << "tmux is not installed";                    \
-    ASSERT_TRUE((pane).Started()) << "tmux did not start";                             \
-    ASSERT_TRUE((pane).Wait_Shows(Menu_Text)) << "no main menu:\n" << (pane).Screen(); \
-    ASSERT_TRUE((pane).Wait_File("pid"));                                              \
-    const pid_t pid = (pane).Pid();                                                    \
-    ASSERT_GT(pid, 0)
+class Pane : public test_support::Tmux_Pane {
+public:
+    explicit Pane(bool job_control = false) : Tmux_Pane(APPGEN_BINARY, Pane_With(job_control)) {}
+};
 
 struct Ending_Signal {
     const char* name;
@@ -215,12 +117,14 @@ TEST_P(Signal_At_The_Menu, Idle_Program_Ends_Within_A_Second_And_Leaves_Nothing_
     const Ending_Signal& s = GetParam();
     Pane pane;
     START_AT_THE_MENU(pane);
+    const pid_t pid = pane.Pid();
+    ASSERT_GT(pid, 0);
     EXPECT_LE(Ticks_While_Idle(pid), Idle_Ticks_Allowed) << "the waiting program uses the processor";
 
     ASSERT_EQ(kill(pid, s.signal), 0);
-    EXPECT_TRUE(Pane::Wait_For([&] { return Process_Gone(pid); }, 1s))
+    EXPECT_TRUE(test_support::Tmux_Pane::Wait_For([&] { return Process_Gone(pid); }, 1s))
         << s.name << ": still running after a second";
-    ASSERT_TRUE(pane.Wait_File("stty.after", 5s)) << pane.Screen();
+    ASSERT_TRUE(pane.Wait_File("stty.after", 5s)) << pane.Screen_Text();
     EXPECT_EQ(pane.Status(), s.status);
     EXPECT_EQ(pane.Settings("stty.after"), pane.Settings("stty.before")) << "the terminal was not put back";
     EXPECT_EQ(Programs_Left(pane.Dir()), 0) << "a process of the program is left";
@@ -232,27 +136,29 @@ INSTANTIATE_TEST_SUITE_P(Signals, Signal_At_The_Menu, ::testing::ValuesIn(Ending
 TEST(Stop_Signal, Under_A_Job_Control_Shell_Stops_With_The_Terminal_Back_Until_Fg) {
     Pane pane(true);
     START_AT_THE_MENU(pane);
+    const pid_t pid = pane.Pid();
+    ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTSTP), 0);
-    ASSERT_TRUE(Pane::Wait_For([&] { return Process_State(pid) == 'T'; }, 1s))
+    ASSERT_TRUE(test_support::Tmux_Pane::Wait_For([&] { return Process_State(pid) == 'T'; }, 1s))
         << "not stopped after a second";
     EXPECT_EQ(pane.Settings_Now(), pane.Settings("stty.before"))
         << "the terminal is not put back while stopped";
     EXPECT_TRUE(pane.Wait_For([&] { return !pane.Shows(Menu_Text); }, 1s)) << "the program's screen stayed:\n"
-                                                                           << pane.Screen();
+                                                                           << pane.Screen_Text();
 
     // Continued behind the shell's back, the job is in the background: the
     // terminal stays the shell's.
     ASSERT_EQ(kill(pid, SIGCONT), 0);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(pane.Settings_Now(), pane.Settings("stty.before")) << "a background job took the terminal";
-    EXPECT_FALSE(pane.Shows(Menu_Text)) << "a background job drew over the shell:\n" << pane.Screen();
+    EXPECT_FALSE(pane.Shows(Menu_Text)) << "a background job drew over the shell:\n" << pane.Screen_Text();
 
     pane.Text("fg");
     pane.Keys("Enter");
-    ASSERT_TRUE(pane.Wait_Shows(Menu_Text, 5s)) << "no redraw after fg:\n" << pane.Screen();
+    ASSERT_TRUE(pane.Wait_Shows(Menu_Text, 5s)) << "no redraw after fg:\n" << pane.Screen_Text();
     EXPECT_LE(Ticks_While_Idle(pid), Idle_Ticks_Allowed) << "the continued program uses the processor";
     pane.Keys("M-x");
-    ASSERT_TRUE(pane.Wait_File("stty.after")) << pane.Screen();
+    ASSERT_TRUE(pane.Wait_File("stty.after")) << pane.Screen_Text();
     EXPECT_EQ(pane.Status(), 0);
     EXPECT_EQ(pane.Settings("stty.after"), pane.Settings("stty.before"));
 }
@@ -260,14 +166,16 @@ TEST(Stop_Signal, Under_A_Job_Control_Shell_Stops_With_The_Terminal_Back_Until_F
 TEST(Stop_Signal, Without_Job_Control_Cannot_Stop_And_Carries_On_With_Its_Screen) {
     Pane pane;
     START_AT_THE_MENU(pane);
+    const pid_t pid = pane.Pid();
+    ASSERT_GT(pid, 0);
     ASSERT_EQ(kill(pid, SIGTSTP), 0);
     std::this_thread::sleep_for(500ms);
     EXPECT_NE(Process_State(pid), 'T') << "stopped where no one can continue it";
-    EXPECT_TRUE(pane.Wait_Shows(Menu_Text, 1s)) << pane.Screen();
+    EXPECT_TRUE(pane.Wait_Shows(Menu_Text, 1s)) << pane.Screen_Text();
     EXPECT_NE(pane.Settings_Now(), pane.Settings("stty.before")) << "the terminal was not set up again";
     EXPECT_LE(Ticks_While_Idle(pid), Idle_Ticks_Allowed) << "the program uses the processor";
     pane.Keys("M-x");
-    ASSERT_TRUE(pane.Wait_File("stty.after")) << pane.Screen();
+    ASSERT_TRUE(pane.Wait_File("stty.after")) << pane.Screen_Text();
     EXPECT_EQ(pane.Status(), 0);
     EXPECT_EQ(pane.Settings("stty.after"), pane.Settings("stty.before"));
 }
@@ -275,13 +183,15 @@ TEST(Stop_Signal, Without_Job_Control_Cannot_Stop_And_Carries_On_With_Its_Screen
 TEST(Window_Size, Shrinking_And_Growing_In_A_Form_Keeps_The_Answer_And_Waits_Idle) {
     Pane pane;
     START_AT_THE_MENU(pane);
+    const pid_t pid = pane.Pid();
+    ASSERT_GT(pid, 0);
     pane.Keys("Enter");
-    ASSERT_TRUE(pane.Wait_Shows(Coder_Prompt)) << pane.Screen();
+    ASSERT_TRUE(pane.Wait_Shows(Coder_Prompt)) << pane.Screen_Text();
     pane.Text("Blue Fox");
-    ASSERT_TRUE(pane.Wait_Shows("Blue Fox")) << pane.Screen();
+    ASSERT_TRUE(pane.Wait_Shows("Blue Fox")) << pane.Screen_Text();
 
     pane.Tmux("resize-window -t appgen -x 60 -y 20");
-    ASSERT_TRUE(pane.Wait_Shows(Small_Notice, 5s)) << pane.Screen();
+    ASSERT_TRUE(pane.Wait_Shows(Small_Notice, 5s)) << pane.Screen_Text();
     EXPECT_LE(Ticks_While_Idle(pid), Idle_Ticks_Allowed)
         << "the program uses the processor behind the notice";
     // A burst of changes, as a window being dragged gives.
@@ -290,13 +200,13 @@ TEST(Window_Size, Shrinking_And_Growing_In_A_Form_Keeps_The_Answer_And_Waits_Idl
                   std::to_string(20 + i % 8));
     }
     pane.Tmux("resize-window -t appgen -x 80 -y 25");
-    ASSERT_TRUE(pane.Wait_Shows(Coder_Prompt, 5s)) << "the form did not come back:\n" << pane.Screen();
-    EXPECT_TRUE(pane.Shows("Blue Fox")) << "the answer was lost:\n" << pane.Screen();
+    ASSERT_TRUE(pane.Wait_Shows(Coder_Prompt, 5s)) << "the form did not come back:\n" << pane.Screen_Text();
+    EXPECT_TRUE(pane.Shows("Blue Fox")) << "the answer was lost:\n" << pane.Screen_Text();
 
     pane.Keys("F10");
-    ASSERT_TRUE(pane.Wait_Shows(Menu_Text)) << pane.Screen();
+    ASSERT_TRUE(pane.Wait_Shows(Menu_Text)) << pane.Screen_Text();
     pane.Keys("M-x");
-    ASSERT_TRUE(pane.Wait_File("stty.after")) << pane.Screen();
+    ASSERT_TRUE(pane.Wait_File("stty.after")) << pane.Screen_Text();
     EXPECT_EQ(pane.Status(), 0);
     EXPECT_EQ(pane.Settings("stty.after"), pane.Settings("stty.before"));
     EXPECT_EQ(reliability::Read_All(pane.Dir() / "Blue-cod.zor").substr(0, 10), "Blue Fox\r\n");

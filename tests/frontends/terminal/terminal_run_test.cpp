@@ -21,171 +21,40 @@
 
 #include "data/cp437.h"
 #include "data/images.h"
+#include "support/tmux_pane.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Quote(std::string_view text) {
-    std::string out = "'";
-    for (const char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
+using test_support::Coder_Prompt;
+using test_support::File_Text;
+using test_support::Menu_Text;
+using test_support::Output_Of;
 
-std::string Run_Output(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return out;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
-
-std::string Read_File(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Trim_Right(std::string line) {
-    // tmux shows the code page's no-break space (FFh) as a no-break space.
-    for (std::size_t at = line.find("\xc2\xa0"); at != std::string::npos; at = line.find("\xc2\xa0")) {
-        line.replace(at, 2, " ");
-    }
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\n'))
-        line.pop_back();
-    return line;
-}
-
-bool Tmux_Available() {
-    return std::system("tmux -V >/dev/null 2>&1") == 0;
-}
+using Tmux_Run = test_support::Tmux_Pane;
 
 bool Process_Gone(pid_t pid) {
     if (kill(pid, 0) != 0) return true;
     // A zombie has ended; only its parent has not collected it yet.
-    const std::string stat = Read_File("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = File_Text("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t close = stat.rfind(')');
     return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
 }
 
-// A tmux server of its own with one 80 x 25 window running an interactive
-// shell in a fresh directory.
-class Tmux_Run {
-public:
-    Tmux_Run() {
-        static int counter = 0;
-        socket_ = "appgen-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        dir_ = fs::temp_directory_path() / socket_;
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        // The script leaves a clear screen, keeps the terminal's settings
-        // before and after, the program's pid and its exit status.
-        std::ofstream(dir_ / "run.sh") << "ulimit -c 0\n"
-                                          "printf '\\033[H\\033[2J'\n"
-                                          "stty -g > stty.before\n"
-                                          "sh -c 'echo $$ > pid; exec \"$0\"' \"$1\"\n"
-                                          "echo $? > status\n"
-                                          "stty -g > stty.after\n";
-        started_ = Tmux("new-session -d -x 80 -y 25 -s appgen -c " + Quote(dir_.string()) +
-                        " \"env PS1='$ ' sh\"") == 0;
-        Tmux("set-option -g status off");
-    }
-    ~Tmux_Run() {
-        Tmux("kill-server");
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    Tmux_Run(const Tmux_Run&) = delete;
-    Tmux_Run& operator=(const Tmux_Run&) = delete;
-
-    bool Started() const { return started_; }
-    const std::string& Socket() const { return socket_; }
-    const fs::path& Dir() const { return dir_; }
-
-    int Tmux(const std::string& arguments) const {
-        return std::system(
-            ("tmux -u -L " + socket_ + " -f /dev/null " + arguments + " >/dev/null 2>&1").c_str());
-    }
-    void Keys(const std::string& keys) const { Tmux("send-keys -t appgen " + keys); }
-    void Text(const std::string& text) const { Tmux("send-keys -t appgen -l " + Quote(text)); }
-    void Start_Program() const {
-        Text("sh run.sh " + std::string(APPGEN_BINARY));
-        Keys("Enter");
-    }
-
-    std::vector<std::string> Screen() const {
-        std::vector<std::string> lines;
-        std::istringstream text(Run_Output("tmux -u -L " + socket_ + " capture-pane -p -t appgen"));
-        for (std::string line; std::getline(text, line);)
-            lines.push_back(Trim_Right(line));
-        return lines;
-    }
-    bool Shows(std::string_view text) const {
-        for (const std::string& line : Screen()) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-    std::string Screen_Text() const {
-        std::string out;
-        for (const std::string& line : Screen())
-            out += line + "\n";
-        return out;
-    }
-
-    bool Wait_For(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) const {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < until) {
-            if (done()) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return done();
-    }
-    bool Wait_Shows(std::string_view text, std::chrono::milliseconds limit = 15s) const {
-        return Wait_For([&] { return Shows(text); }, limit);
-    }
-    bool Wait_File(const char* name, std::chrono::milliseconds limit = 15s) const {
-        return Wait_For([&] { return fs::exists(dir_ / name) && !Read_File(dir_ / name).empty(); }, limit);
-    }
-    pid_t Program_Pid() const { return static_cast<pid_t>(std::atoi(Read_File(dir_ / "pid").c_str())); }
-    int Exit_Status() const { return std::atoi(Read_File(dir_ / "status").c_str()); }
-    std::string Settings(const char* name) const { return Trim_Right(Read_File(dir_ / name)); }
-
-private:
-    std::string socket_;
-    fs::path dir_;
-    bool started_ = false;
-};
-
-constexpr const char* Menu_Text = "Apply as a ZyPHeR Coder";
-constexpr const char* Coder_Prompt = "Enter your handle right there";
-
-#define START_AT_THE_MENU(run)                                                                    \
-    if (!Tmux_Available()) GTEST_SKIP() << "tmux is not installed";                               \
-    ASSERT_TRUE((run).Started()) << "tmux did not start";                                         \
-    (run).Start_Program();                                                                        \
-    if (!(run).Wait_Shows(Menu_Text))                                                             \
-        GTEST_SKIP() << "the main menu never appeared (the shell's program is not there yet?):\n" \
-                     << (run).Screen_Text();                                                      \
-    ASSERT_TRUE((run).Wait_File("pid"))
+std::string Trim_Right(std::string line) {
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
 
 TEST(Terminal_Run, Without_A_Terminal_It_Says_So_And_Ends_With_Status_2) {
     if (std::system("command -v setsid >/dev/null 2>&1") != 0) GTEST_SKIP() << "setsid is not installed";
     // A new session has no controlling terminal.
     const std::string command =
         "setsid -w " + std::string(APPGEN_BINARY) + " </dev/null 2>&1; echo status=$?";
-    const std::string out = Run_Output(command);
+    const std::string out = Output_Of(command);
     EXPECT_NE(out.find("no terminal"), std::string::npos) << out;
     EXPECT_NE(out.find("status=2"), std::string::npos) << out;
 }
@@ -229,17 +98,17 @@ TEST(Terminal_Run, A_Terminal_That_Goes_Away_Ends_The_Program_At_Once) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
     }
-    if (!at_menu) GTEST_SKIP() << "the main menu never appeared (the shell's program is not there yet?)";
+    ASSERT_TRUE(at_menu) << "the main menu never appeared";
     ASSERT_TRUE(ended) << "the program still ran a second after its terminal went away";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
 }
 
 TEST(Terminal_Run, A_Coder_Application_Is_Saved_And_Alt_X_Leaves_The_Credits_Above_The_Prompt) {
-    Tmux_Run run;
+    Tmux_Run run(APPGEN_BINARY);
     START_AT_THE_MENU(run);
     run.Keys("Enter");
-    if (!run.Wait_Shows(Coder_Prompt)) GTEST_SKIP() << "the coder form did not open:\n" << run.Screen_Text();
+    ASSERT_TRUE(run.Wait_Shows(Coder_Prompt)) << "the coder form did not open:\n" << run.Screen_Text();
     run.Text("Blue Fox");
     ASSERT_TRUE(run.Wait_Shows("Blue Fox")) << run.Screen_Text();
     run.Keys("F10");
@@ -247,11 +116,11 @@ TEST(Terminal_Run, A_Coder_Application_Is_Saved_And_Alt_X_Leaves_The_Credits_Abo
         << "no application file after F10:\n"
         << run.Screen_Text();
     ASSERT_TRUE(run.Wait_Shows(Menu_Text)) << "the menu did not come back:\n" << run.Screen_Text();
-    EXPECT_EQ(Read_File(run.Dir() / "Blue-cod.zor").substr(0, 10), "Blue Fox\r\n");
+    EXPECT_EQ(File_Text(run.Dir() / "Blue-cod.zor").substr(0, 10), "Blue Fox\r\n");
 
     run.Keys("M-x");
     ASSERT_TRUE(run.Wait_File("stty.after")) << "the program did not end:\n" << run.Screen_Text();
-    EXPECT_EQ(run.Exit_Status(), 0);
+    EXPECT_EQ(run.Status(), 0);
     EXPECT_EQ(run.Settings("stty.after"), run.Settings("stty.before")) << "the terminal was not put back";
 
     // The exit screen's rows above the cursor (row 15) stay, the prompt below.
@@ -275,7 +144,18 @@ struct Way_Out {
     const char* name;
     int exit_status;
     std::function<void(const Tmux_Run&)> act;
+    bool by_itself = false;  // the program ends of its own accord and leaves its page
 };
+
+// Texts of the menu and of the coder form, none of which the shell shows.
+constexpr const char* Page_Texts[] = {"ZyPHeR", "[ALT-X]", "VoRLaX", "Handle", "QUiT TO MAiN", "handle"};
+
+void Open_The_Coder_Form(const Tmux_Run& run) {
+    run.Keys("Enter");
+    ASSERT_TRUE(run.Wait_Shows(Coder_Prompt)) << "the coder form did not open:\n" << run.Screen_Text();
+    run.Text("Blue Fox");
+    ASSERT_TRUE(run.Wait_Shows("Blue Fox")) << run.Screen_Text();
+}
 
 void PrintTo(const Way_Out& way, std::ostream* out) {
     *out << way.name;
@@ -284,42 +164,63 @@ void PrintTo(const Way_Out& way, std::ostream* out) {
 class Terminal_Ways_Out : public ::testing::TestWithParam<Way_Out> {};
 
 TEST_P(Terminal_Ways_Out, Put_The_Terminal_Back_Exactly) {
-    Tmux_Run run;
+    Tmux_Run run(APPGEN_BINARY);
     START_AT_THE_MENU(run);
     GetParam().act(run);
     ASSERT_TRUE(run.Wait_File("stty.after", 5s)) << GetParam().name << " did not end the program:\n"
                                                  << run.Screen_Text();
-    EXPECT_EQ(run.Exit_Status(), GetParam().exit_status) << GetParam().name;
+    EXPECT_EQ(run.Status(), GetParam().exit_status) << GetParam().name;
     EXPECT_EQ(run.Settings("stty.after"), run.Settings("stty.before")) << GetParam().name;
     EXPECT_FALSE(run.Shows(Menu_Text)) << "the alternate screen was not left:\n" << run.Screen_Text();
+    if (GetParam().by_itself) return;
+    // Ended from outside: nothing of the page stays, and the shell's prompt
+    // comes back on a line of its own.
+    ASSERT_TRUE(run.Wait_Shows("$", 2s)) << run.Screen_Text();
+    const std::string all = run.Screen_Text(true);
+    for (const char* text : Page_Texts)
+        EXPECT_EQ(all.find(text), std::string::npos) << "'" << text << "' stayed in the scrollback:\n" << all;
+    std::vector<std::string> screen = run.Screen();
+    while (!screen.empty() && screen.back().empty())
+        screen.pop_back();
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.back(), "$") << "the prompt is not on a clean line:\n" << run.Screen_Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Terminal_Run, Terminal_Ways_Out,
     ::testing::Values(
         Way_Out{"Ctrl_C", 255, [](const Tmux_Run& run) { run.Keys("C-c"); }},
-        Way_Out{"Sigterm", 128 + SIGTERM, [](const Tmux_Run& run) { kill(run.Program_Pid(), SIGTERM); }},
-        Way_Out{"Sighup", 128 + SIGHUP, [](const Tmux_Run& run) { kill(run.Program_Pid(), SIGHUP); }},
-        Way_Out{"Crash_Sigsegv", 128 + SIGSEGV,
-                [](const Tmux_Run& run) { kill(run.Program_Pid(), SIGSEGV); }},
-        Way_Out{"Crash_Sigabrt", 128 + SIGABRT,
-                [](const Tmux_Run& run) { kill(run.Program_Pid(), SIGABRT); }},
-        Way_Out{"Sigint", 255, [](const Tmux_Run& run) { kill(run.Program_Pid(), SIGINT); }},
+        Way_Out{"Sigterm", 128 + SIGTERM, [](const Tmux_Run& run) { kill(run.Pid(), SIGTERM); }},
+        Way_Out{"Sigterm_In_A_Form", 128 + SIGTERM,
+                [](const Tmux_Run& run) {
+                    Open_The_Coder_Form(run);
+                    kill(run.Pid(), SIGTERM);
+                }},
+        Way_Out{"Ctrl_C_In_A_Form", 255,
+                [](const Tmux_Run& run) {
+                    Open_The_Coder_Form(run);
+                    run.Keys("C-c");
+                }},
+        Way_Out{"Sighup", 128 + SIGHUP, [](const Tmux_Run& run) { kill(run.Pid(), SIGHUP); }},
+        Way_Out{"Crash_Sigsegv", 128 + SIGSEGV, [](const Tmux_Run& run) { kill(run.Pid(), SIGSEGV); }},
+        Way_Out{"Crash_Sigabrt", 128 + SIGABRT, [](const Tmux_Run& run) { kill(run.Pid(), SIGABRT); }},
+        Way_Out{"Sigint", 255, [](const Tmux_Run& run) { kill(run.Pid(), SIGINT); }},
         Way_Out{"Esc_Then_Enter", 0,
                 [](const Tmux_Run& run) {
                     // Esc moves the bar to the last entry; Enter there ends the program.
                     run.Keys("Escape");
                     std::this_thread::sleep_for(300ms);
                     run.Keys("Enter");
-                }}),
+                },
+                true}),
     [](const auto& suite_case) { return std::string(suite_case.param.name); });
 
 TEST(Terminal_Run, A_Paste_Longer_Than_The_Keyboard_Buffer_Arrives_Whole) {
-    Tmux_Run run;
+    Tmux_Run run(APPGEN_BINARY);
     START_AT_THE_MENU(run);
     run.Keys("Enter");
-    if (!run.Wait_Shows(Coder_Prompt)) GTEST_SKIP() << "the coder form did not open:\n" << run.Screen_Text();
-    run.Tmux("set-buffer -b handle " + Quote("Twenty-Characters-Ok"));
+    ASSERT_TRUE(run.Wait_Shows(Coder_Prompt)) << "the coder form did not open:\n" << run.Screen_Text();
+    run.Tmux("set-buffer -b handle " + test_support::Shell_Quoted("Twenty-Characters-Ok"));
     run.Tmux("paste-buffer -p -b handle -t appgen");
     EXPECT_TRUE(run.Wait_Shows("Twenty-Characters-Ok", 5s)) << run.Screen_Text();
     run.Keys("M-x");
@@ -327,12 +228,12 @@ TEST(Terminal_Run, A_Paste_Longer_Than_The_Keyboard_Buffer_Arrives_Whole) {
 }
 
 TEST(Terminal_Run, A_Refused_Key_In_A_Form_Rings_The_Bell) {
-    Tmux_Run run;
+    Tmux_Run run(APPGEN_BINARY);
     START_AT_THE_MENU(run);
     run.Keys("Enter");
-    if (!run.Wait_Shows(Coder_Prompt)) GTEST_SKIP() << "the coder form did not open:\n" << run.Screen_Text();
+    ASSERT_TRUE(run.Wait_Shows(Coder_Prompt)) << "the coder form did not open:\n" << run.Screen_Text();
     const auto bell = [&] {
-        return Run_Output("tmux -u -L " + run.Socket() + " display -p -t appgen '#{window_bell_flag}'");
+        return Output_Of("tmux -u -L " + run.Socket() + " display -p -t appgen '#{window_bell_flag}'");
     };
     ASSERT_EQ(bell(), "0\n");
     run.Keys("F5");  // no field key: the form beeps
@@ -342,7 +243,7 @@ TEST(Terminal_Run, A_Refused_Key_In_A_Form_Rings_The_Bell) {
 }
 
 TEST(Terminal_Run, Ctrl_C_Leaves_The_Caret_C_Where_The_Cursor_Was) {
-    Tmux_Run run;
+    Tmux_Run run(APPGEN_BINARY);
     START_AT_THE_MENU(run);
     run.Keys("C-c");
     ASSERT_TRUE(run.Wait_File("stty.after", 5s)) << run.Screen_Text();
@@ -350,9 +251,9 @@ TEST(Terminal_Run, Ctrl_C_Leaves_The_Caret_C_Where_The_Cursor_Was) {
 }
 
 TEST(Terminal_Run, A_Closed_Window_Ends_The_Program_Within_A_Second) {
-    Tmux_Run run;
+    Tmux_Run run(APPGEN_BINARY);
     START_AT_THE_MENU(run);
-    const pid_t pid = run.Program_Pid();
+    const pid_t pid = run.Pid();
     ASSERT_GT(pid, 0);
     run.Tmux("kill-window -t appgen");
     EXPECT_TRUE(run.Wait_For([&] { return Process_Gone(pid); }, 1s)) << "pid " << pid << " still runs";
@@ -360,7 +261,7 @@ TEST(Terminal_Run, A_Closed_Window_Ends_The_Program_Within_A_Second) {
 }
 
 TEST(Terminal_Run, Ctrl_Z_Suspends_With_The_Terminal_Back_And_Fg_Resumes_With_A_Redraw) {
-    Tmux_Run run;
+    Tmux_Run run(APPGEN_BINARY);
     START_AT_THE_MENU(run);
     run.Keys("C-z");
     if (!run.Wait_For([&] { return !run.Shows(Menu_Text); }, 3s)) {
@@ -375,12 +276,12 @@ TEST(Terminal_Run, Ctrl_Z_Suspends_With_The_Terminal_Back_And_Fg_Resumes_With_A_
     ASSERT_TRUE(run.Wait_Shows(Menu_Text, 5s)) << "no redraw after fg:\n" << run.Screen_Text();
     run.Keys("M-x");
     ASSERT_TRUE(run.Wait_File("stty.after")) << run.Screen_Text();
-    EXPECT_EQ(run.Exit_Status(), 0);
+    EXPECT_EQ(run.Status(), 0);
     EXPECT_EQ(run.Settings("stty.after"), run.Settings("stty.before"));
 }
 
 TEST(Terminal_Run, A_Small_Window_Shows_The_Notice_And_Growing_It_Shows_The_Program) {
-    Tmux_Run run;
+    Tmux_Run run(APPGEN_BINARY);
     START_AT_THE_MENU(run);
     run.Tmux("resize-window -t appgen -x 60 -y 20");
     EXPECT_TRUE(run.Wait_Shows("appgen needs an 80 x 24 terminal", 5s)) << run.Screen_Text();
@@ -392,7 +293,7 @@ TEST(Terminal_Run, A_Small_Window_Shows_The_Notice_And_Growing_It_Shows_The_Prog
 }
 
 TEST(Terminal_Run, Moving_The_Mouse_Without_A_Button_Leaves_The_Menu_Bar_Where_It_Is) {
-    Tmux_Run run;
+    Tmux_Run run(APPGEN_BINARY);
     START_AT_THE_MENU(run);
     const auto marker_on_row = [&](std::size_t row) {
         const std::vector<std::string> screen = run.Screen();
