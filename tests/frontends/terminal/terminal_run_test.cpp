@@ -21,6 +21,7 @@
 
 #include "data/cp437.h"
 #include "data/images.h"
+#include "support/case_names.h"
 #include "support/tmux_pane.h"
 
 namespace {
@@ -32,6 +33,7 @@ using test_support::Coder_Prompt;
 using test_support::File_Text;
 using test_support::Menu_Text;
 using test_support::Output_Of;
+using test_support::PrintTo;
 
 using Tmux_Run = test_support::Tmux_Pane;
 
@@ -157,10 +159,6 @@ void Open_The_Coder_Form(const Tmux_Run& run) {
     ASSERT_TRUE(run.Wait_Shows("Blue Fox")) << run.Screen_Text();
 }
 
-void PrintTo(const Way_Out& way, std::ostream* out) {
-    *out << way.name;
-}
-
 class Terminal_Ways_Out : public ::testing::TestWithParam<Way_Out> {};
 
 TEST_P(Terminal_Ways_Out, Put_The_Terminal_Back_Exactly) {
@@ -213,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                     run.Keys("Enter");
                 },
                 true}),
-    [](const auto& suite_case) { return std::string(suite_case.param.name); });
+    test_support::Case_Name());
 
 TEST(Terminal_Run, A_Paste_Longer_Than_The_Keyboard_Buffer_Arrives_Whole) {
     Tmux_Run run(APPGEN_BINARY);
@@ -280,17 +278,118 @@ TEST(Terminal_Run, Ctrl_Z_Suspends_With_The_Terminal_Back_And_Fg_Resumes_With_A_
     EXPECT_EQ(run.Settings("stty.after"), run.Settings("stty.before"));
 }
 
+test_support::Pane_Options Of_Size(int cols, int rows) {
+    test_support::Pane_Options options;
+    options.cols = cols;
+    options.rows = rows;
+    return options;
+}
+
+TEST(Terminal_Run, At_80_By_24_The_Menu_Keeps_Its_Status_Row_And_A_Coder_Application_Is_Saved) {
+    Tmux_Run run(APPGEN_BINARY, Of_Size(80, 24));
+    START_AT_THE_MENU(run);
+    const auto last_row = [&] {
+        const std::vector<std::string> screen = run.Screen();
+        return screen.size() == 24 ? screen[23] : std::string("(" + std::to_string(screen.size()) + " rows)");
+    };
+    EXPECT_NE(last_row().find("[ALT-X] = EXiT"), std::string::npos) << run.Screen_Text();
+    EXPECT_FALSE(run.Shows("APPLiCATiON GENERATOR   v1.0")) << "the title row is the one left out";
+    run.Keys("Enter");
+    ASSERT_TRUE(run.Wait_Shows(Coder_Prompt)) << run.Screen_Text();
+    run.Text("Blue Fox");
+    ASSERT_TRUE(run.Wait_Shows("Blue Fox")) << run.Screen_Text();
+    EXPECT_NE(last_row().find("[F10] SAVE"), std::string::npos) << run.Screen_Text();
+    run.Keys("F10");
+    ASSERT_TRUE(run.Wait_For([&] { return fs::exists(run.Dir() / "Blue-cod.zor"); })) << run.Screen_Text();
+    ASSERT_TRUE(run.Wait_Shows(Menu_Text)) << run.Screen_Text();
+    EXPECT_EQ(File_Text(run.Dir() / "Blue-cod.zor").substr(0, 10), "Blue Fox\r\n");
+    run.Keys("M-x");
+    ASSERT_TRUE(run.Wait_File("stty.after")) << run.Screen_Text();
+    EXPECT_EQ(run.Status(), 0);
+    EXPECT_EQ(run.Settings("stty.after"), run.Settings("stty.before"));
+}
+
+TEST(Terminal_Run, At_80_By_23_Keys_Typed_At_The_Notice_Do_Nothing_And_Growing_Shows_The_Menu_Untouched) {
+    Tmux_Run run(APPGEN_BINARY, Of_Size(80, 23));
+    if (!test_support::Tmux_Installed()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(run.Wait_Shows("appgen needs an 80 x 24 terminal")) << run.Screen_Text();
+    ASSERT_TRUE(run.Wait_File("pid"));
+    run.Keys("Enter");
+    run.Text("hello");
+    run.Keys("Down");
+    std::this_thread::sleep_for(500ms);
+    run.Resize(80, 25);
+    ASSERT_TRUE(run.Wait_Shows(Menu_Text, 5s)) << run.Screen_Text();
+    const std::vector<std::string> screen = run.Screen();
+    ASSERT_GE(screen.size(), 16u);
+    EXPECT_NE(screen[15].find("\xe2\x96\xba"
+                              "CODER"),
+              std::string::npos)
+        << "the bar moved:\n"
+        << run.Screen_Text();
+    // Shrinking to 80 x 24 and growing again keeps it all.
+    run.Resize(80, 24);
+    ASSERT_TRUE(run.Wait_For([&] { return run.Screen().size() == 24 && run.Shows(Menu_Text); }, 5s));
+    run.Resize(80, 25);
+    ASSERT_TRUE(run.Wait_Shows("APPLiCATiON GENERATOR", 5s)) << "the top row is not back:\n"
+                                                             << run.Screen_Text();
+    run.Keys("Enter");
+    ASSERT_TRUE(run.Wait_Shows(Coder_Prompt)) << run.Screen_Text();
+    EXPECT_FALSE(run.Shows("hello")) << "keys typed at the notice reached the form:\n" << run.Screen_Text();
+    run.Keys("M-x");
+    ASSERT_TRUE(run.Wait_File("stty.after")) << run.Screen_Text();
+    EXPECT_EQ(run.Settings("stty.after"), run.Settings("stty.before"));
+}
+
 TEST(Terminal_Run, A_Small_Window_Shows_The_Notice_And_Growing_It_Shows_The_Program) {
     Tmux_Run run(APPGEN_BINARY);
     START_AT_THE_MENU(run);
-    run.Tmux("resize-window -t appgen -x 60 -y 20");
-    EXPECT_TRUE(run.Wait_Shows("appgen needs an 80 x 24 terminal", 5s)) << run.Screen_Text();
-    run.Tmux("resize-window -t appgen -x 80 -y 25");
+    run.Resize(60, 20);
+    EXPECT_TRUE(run.Wait_Shows("appgen needs an 80 x 24 terminal - please make the window", 5s))
+        << run.Screen_Text();
+    run.Resize(80, 25);
     EXPECT_TRUE(run.Wait_Shows(Menu_Text, 5s)) << run.Screen_Text();
     run.Keys("M-x");
     ASSERT_TRUE(run.Wait_File("stty.after")) << run.Screen_Text();
     EXPECT_EQ(run.Settings("stty.after"), run.Settings("stty.before"));
 }
+
+struct Click_Run {
+    const char* name;
+    int cols, rows;
+};
+
+class Terminal_Click : public ::testing::TestWithParam<Click_Run> {};
+
+TEST_P(Terminal_Click, On_A_Menu_Entry_Chooses_That_Entry) {
+    Tmux_Run run(APPGEN_BINARY, Of_Size(GetParam().cols, GetParam().rows));
+    START_AT_THE_MENU(run);
+    // HQ BOARD is on row 21 of the page, five entries below the bar.
+    const int row = 21 - (25 - GetParam().rows);
+    const std::string at = "30;" + std::to_string(row);
+    run.Text("\x1b[<0;" + at + "M");
+    run.Text("\x1b[<0;" + at + "m");
+    ASSERT_TRUE(run.Wait_Shows("Tape Backup", 5s)) << "no form with board information:\n"
+                                                   << run.Screen_Text();
+    run.Keys("Escape");
+    ASSERT_TRUE(run.Wait_Shows(Menu_Text)) << run.Screen_Text();
+    EXPECT_TRUE(
+        run.Shows("\xe2\x96\xba"
+                  "HQ BOARD"))
+        << "the bar is not on the entry clicked:\n"
+        << run.Screen_Text();
+    // A click on an entry above the bar, the second of the menu.
+    run.Text("\x1b[<0;40;" + std::to_string(row - 4) + "M");
+    run.Text("\x1b[<0;40;" + std::to_string(row - 4) + "m");
+    ASSERT_TRUE(run.Wait_Shows("Newest Warez", 5s)) << "not the courier form:\n" << run.Screen_Text();
+    run.Keys("M-x");
+    ASSERT_TRUE(run.Wait_File("stty.after")) << run.Screen_Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal_Run, Terminal_Click,
+                         ::testing::Values(Click_Run{"At_80_By_25", 80, 25},
+                                           Click_Run{"At_80_By_24", 80, 24}),
+                         test_support::Case_Name());
 
 TEST(Terminal_Run, Moving_The_Mouse_Without_A_Button_Leaves_The_Menu_Bar_Where_It_Is) {
     Tmux_Run run(APPGEN_BINARY);
