@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -60,6 +61,72 @@ TEST(Terminal_Run, Without_A_Terminal_It_Says_So_And_Ends_With_Status_2) {
     EXPECT_NE(out.find("no terminal"), std::string::npos) << out;
     EXPECT_NE(out.find("status=2"), std::string::npos) << out;
 }
+
+struct Plain_Terminal {
+    const char* name;
+    const char* term;
+    const char* entry;  // terminfo source compiled for the run, or none
+};
+
+const Plain_Terminal Plain_Terminals[] = {
+    {"Term_Dumb", "dumb", nullptr},
+    {"An_Entry_Without_Cursor_Addressing", "plain-log",
+     "plain-log|a log that takes lines,\n\tam, cols#80,\n"
+     "\tbel=^G, cr=\\r, cud1=\\n, ind=\\n,\n"},
+};
+
+class Terminal_Plain : public ::testing::TestWithParam<Plain_Terminal> {};
+
+TEST_P(Terminal_Plain, Is_Refused_With_Status_2_And_Gets_Nothing_But_One_Line_Saying_Why) {
+    const Plain_Terminal& c = GetParam();
+    const fs::path terminfo = fs::temp_directory_path() / ("appgen-terminfo-" + std::to_string(getpid()));
+    if (c.entry) {
+        if (std::system("command -v tic >/dev/null 2>&1") != 0) GTEST_SKIP() << "tic is not installed";
+        fs::create_directories(terminfo);
+        std::ofstream(terminfo / "entry.src") << c.entry;
+        ASSERT_EQ(std::system(("tic -o " + (terminfo / "db").string() + " " +
+                               (terminfo / "entry.src").string() + " >/dev/null 2>&1")
+                                  .c_str()),
+                  0);
+    }
+    int master = -1;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0) << "no pseudo-terminal";
+    if (pid == 0) {
+        setenv("TERM", c.term, 1);
+        if (c.entry) setenv("TERMINFO", (terminfo / "db").c_str(), 1);
+        execl(APPGEN_BINARY, APPGEN_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::string shown;
+    for (;;) {
+        pollfd fd = {master, POLLIN, 0};
+        if (poll(&fd, 1, 5000) <= 0) break;
+        char buffer[4096];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // the program has gone
+        shown.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::error_code ignored;
+    fs::remove_all(terminfo, ignored);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string expected =
+        "appgen: the terminal (TERM=" + std::string(c.term) + ") cannot place the cursor";
+    EXPECT_TRUE(shown.starts_with(expected)) << testing::PrintToString(shown);
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << testing::PrintToString(shown);
+    EXPECT_TRUE(shown.ends_with("--window or --headless\r\n")) << testing::PrintToString(shown);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << "one line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal_Run, Terminal_Plain, ::testing::ValuesIn(Plain_Terminals),
+                         test_support::Case_Name());
 
 TEST(Terminal_Run, A_Terminal_That_Goes_Away_Ends_The_Program_At_Once) {
     int master = -1;
