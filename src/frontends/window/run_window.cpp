@@ -41,6 +41,17 @@ struct Sdl_Display {
 
 Frame_Observer Observer = nullptr;
 
+// Whole-number scales with square pixels while the window holds the screen
+// at least once; a smaller window shows all of it scaled down, rather than
+// the middle of it cropped.
+void Fit_Scale(SDL_Renderer* renderer) {
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
+    const bool whole = width >= Vga_Width && height >= Vga_Height;
+    if (static_cast<bool>(SDL_RenderGetIntegerScale(renderer)) != whole)
+        SDL_RenderSetIntegerScale(renderer, whole ? SDL_TRUE : SDL_FALSE);
+}
+
 class Window_Io final : public Host_Io {
 public:
     Window_Io(const Options& options, Sdl_Display display)
@@ -93,6 +104,7 @@ std::optional<uint64_t> Window_Io::Present(uint64_t now_us) {
         Render_Vga(input, phase, pixels_);
         SDL_UpdateTexture(display_.texture, nullptr, pixels_.data(),
                           Vga_Width * static_cast<int>(sizeof(uint32_t)));
+        Fit_Scale(display_.renderer);
         SDL_SetRenderDrawColor(display_.renderer, 0, 0, 0, 255);
         SDL_RenderClear(display_.renderer);
         SDL_RenderCopy(display_.renderer, display_.texture, nullptr, nullptr);
@@ -246,7 +258,7 @@ bool Open_Window(Sdl_Display& display, std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    SDL_SetWindowMinimumSize(display.window, Vga_Width, Vga_Height);
+    SDL_SetWindowMinimumSize(display.window, Vga_Width / 4, Vga_Height / 4);
     SDL_RenderSetLogicalSize(display.renderer, Vga_Width, Vga_Height);
     SDL_RenderSetIntegerScale(display.renderer, SDL_TRUE);
     SDL_StartTextInput();
