@@ -1,8 +1,6 @@
 // The exit fade-out as the terminal sees it: one frame for each of the
 // palette's steps, written by the terminal front end as its writer makes them.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +12,7 @@
 
 #include "budgets.h"
 #include "frame_recorder.h"
+#include "support/pty_run.h"
 
 namespace perf {
 namespace {
@@ -41,19 +40,11 @@ TEST(Fade_Out, A_True_Colour_Terminal_Sees_A_Distinct_Frame_For_Nearly_Every_Ste
 std::string Read_Until_Exit(int master, pid_t pid) {
     std::string out;
     bool sent = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < until) {
-        pollfd fd = {master, POLLIN, 0};
-        if (poll(&fd, 1, 100) <= 0) continue;
-        char buffer[65536];
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;  // the program has gone
-        out.append(buffer, static_cast<std::size_t>(n));
+    test_support::Read_Pty(master, out, std::chrono::seconds(30), [&](const std::string& so_far) {
         // Once the menu shows, the program waits for a key there.
-        if (!sent && out.find("ZyPHeR") != std::string::npos) {
-            sent = write(master, "\x1bx", 2) == 2;
-        }
-    }
+        if (!sent && so_far.find("ZyPHeR") != std::string::npos) sent = write(master, "\x1bx", 2) == 2;
+        return true;
+    });
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) != pid) {
         kill(pid, SIGKILL);
@@ -63,18 +54,9 @@ std::string Read_Until_Exit(int master, pid_t pid) {
 }
 
 TEST(Fade_Out, The_Terminal_Front_End_Writes_Each_Step_As_Its_Own_Frame) {
-    int master = -1;
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    const auto [pid, master] =
+        test_support::Spawn_In_Pty(APPGEN_BINARY, {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
     ASSERT_GE(pid, 0) << "no pseudo-terminal";
-    if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        setenv("COLORTERM", "truecolor", 1);
-        execl(APPGEN_BINARY, APPGEN_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
     const std::string written = Read_Until_Exit(master, pid);
     close(master);
     ASSERT_NE(written.find("ZyPHeR"), std::string::npos) << "the main menu never appeared";

@@ -1,8 +1,6 @@
 // The built program in a real terminal: a detached tmux session of 80 x 25,
 // driven with send-keys and read with capture-pane.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +21,7 @@
 #include "data/cp437.h"
 #include "data/images.h"
 #include "support/case_names.h"
+#include "support/pty_run.h"
 #include "support/tmux_pane.h"
 
 namespace {
@@ -89,27 +88,12 @@ TEST_P(Terminal_Plain, Is_Refused_With_Status_2_And_Gets_Nothing_But_One_Line_Sa
                                   .c_str()),
                   0);
     }
-    int master = -1;
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    std::vector<std::pair<std::string, std::string>> environment = {{"TERM", c.term}};
+    if (c.entry) environment.emplace_back("TERMINFO", (terminfo / "db").string());
+    const auto [pid, master] = test_support::Spawn_In_Pty(APPGEN_BINARY, environment);
     ASSERT_GE(pid, 0) << "no pseudo-terminal";
-    if (pid == 0) {
-        setenv("TERM", c.term, 1);
-        if (c.entry) setenv("TERMINFO", (terminfo / "db").c_str(), 1);
-        execl(APPGEN_BINARY, APPGEN_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
     std::string shown;
-    for (;;) {
-        pollfd fd = {master, POLLIN, 0};
-        if (poll(&fd, 1, 5000) <= 0) break;
-        char buffer[4096];
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;  // the program has gone
-        shown.append(buffer, static_cast<std::size_t>(n));
-    }
+    test_support::Read_Pty(master, shown, 5s);
     close(master);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -129,32 +113,19 @@ INSTANTIATE_TEST_SUITE_P(Terminal_Run, Terminal_Plain, ::testing::ValuesIn(Plain
                          test_support::Case_Name());
 
 TEST(Terminal_Run, A_Terminal_That_Goes_Away_Ends_The_Program_At_Once) {
-    int master = -1;
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    ASSERT_GE(pid, 0) << "no pseudo-terminal";
-    if (pid == 0) {
-        // With the hang-up signal held back, only the failing reads tell.
+    // With the hang-up signal held back, only the failing reads tell.
+    const auto hold_back_hang_up = [] {
         sigset_t hang_up;
         sigemptyset(&hang_up);
         sigaddset(&hang_up, SIGHUP);
         sigprocmask(SIG_BLOCK, &hang_up, nullptr);
-        setenv("TERM", "xterm-256color", 1);
-        execl(APPGEN_BINARY, APPGEN_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    };
+    const auto [pid, master] =
+        test_support::Spawn_In_Pty(APPGEN_BINARY, {{"TERM", "xterm-256color"}}, hold_back_hang_up);
+    ASSERT_GE(pid, 0) << "no pseudo-terminal";
     std::string shown;
-    const auto until = std::chrono::steady_clock::now() + 15s;
-    while (shown.find("ZyPHeR") == std::string::npos && std::chrono::steady_clock::now() < until) {
-        pollfd fd = {master, POLLIN, 0};
-        if (poll(&fd, 1, 100) <= 0) continue;
-        char buffer[4096];
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0) break;
-        shown.append(buffer, static_cast<std::size_t>(n));
-    }
+    test_support::Read_Pty(master, shown, 15s,
+                           [](const std::string& out) { return out.find("ZyPHeR") == std::string::npos; });
     const bool at_menu = shown.find("ZyPHeR") != std::string::npos;
     close(master);
     int status = 0;
