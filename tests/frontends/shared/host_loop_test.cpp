@@ -38,6 +38,7 @@ public:
     std::vector<uint64_t> frames;          // the host moments a frame was presented
     std::optional<uint64_t> change_every;  // the picture changes by itself this often
     int waits = 0;
+    std::deque<int> held_steps;  // rows of motion, one for each look of the program
 
     bool Wait_Input(std::optional<uint64_t> deadline_us) override {
         ++waits;
@@ -65,6 +66,11 @@ public:
         frames.push_back(now_us);
         if (!change_every) return std::nullopt;
         return (now_us / *change_every + 1) * *change_every;
+    }
+    void Program_Looks() override {
+        if (held_steps.empty()) return;
+        loop.Deliver_Motion(0, held_steps.front() * 8);
+        held_steps.pop_front();
     }
     void Play_Sound(uint64_t) override {}
     bool Sound_Busy() override { return false; }
@@ -205,6 +211,21 @@ TEST_F(Host_Loop_Test, Held_Button_Returns_The_Wait_Every_200_Ms) {
     const uint64_t before = Host_Ms();
     platform::Wait_For_Input();
     EXPECT_EQ(Host_Ms() - before, 200u);
+}
+
+TEST_F(Host_Loop_Test, Input_Held_For_The_Programs_Looks_Goes_In_One_Wait_At_A_Time_And_Never_In_A_Delay) {
+    // Given while the program waits: the first goes in during that wait.
+    io->input.push_back({Fake_Now + 5'000, [this](Host_Loop&) { io->held_steps = {2, 3, 4}; }});
+    const platform::Mouse_State start = platform::Mouse();
+    platform::Wait_For_Input();
+    EXPECT_EQ(platform::Mouse().y, start.y + 16);
+    platform::Delay(100);
+    EXPECT_EQ(platform::Mouse().y, start.y + 16) << "a delay is no look for input";
+    platform::Wait_For_Input();
+    EXPECT_EQ(platform::Mouse().y, start.y + 40);
+    platform::Wait_For_Input();
+    EXPECT_EQ(platform::Mouse().y, start.y + 72);
+    EXPECT_TRUE(io->held_steps.empty());
 }
 
 TEST_F(Host_Loop_Test, Quick_Click_Is_Held_Down_For_The_Program_To_See) {
