@@ -20,6 +20,9 @@ constexpr std::string_view Sync_End = "\x1b[?2026l";
 // marks: a typed character or a move of a menu bar does not pay for them.
 constexpr std::size_t Unsynchronized_Limit = 1024;
 constexpr std::string_view Clear = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view Colours_Reset = "\x1b[0m";
+constexpr std::string_view Cursor_Hide = "\x1b[?25l", Cursor_Show = "\x1b[?25h";
+constexpr std::string_view Csi = "\x1b[";
 // Rewriting a few unchanged cells is shorter than a cursor move.
 constexpr int Longest_Rewrite = 3;
 
@@ -85,7 +88,7 @@ bool Needs_Sgr(const Sgr_State& state, const Cell_Look& look) {
 
 void Append_Sgr(std::string& out, Colour_Depth depth, Sgr_State& state, const Cell_Look& look) {
     if (!Needs_Sgr(state, look)) return;
-    out += "\x1b[";
+    out += Csi;
     bool first = true;
     const auto separate = [&] {
         if (!first) out += ';';
@@ -113,7 +116,7 @@ void Append_Sgr(std::string& out, Colour_Depth depth, Sgr_State& state, const Ce
 
 // CUP to a cell given in the terminal's rows.
 void Append_Cup(std::string& out, int col, int row) {
-    out += "\x1b[";
+    out += Csi;
     if (row != 1 || col != 1) Append_Number(out, row);
     if (col != 1) {
         out += ';';
@@ -161,7 +164,7 @@ void Move_To(std::string& out, Screen_Writer& writer, Sgr_State& sgr,
             for (int i = 0; i < gap; ++i)
                 out += Glyphs()[looks[first + i].glyph];
         } else {
-            out += "\x1b[";
+            out += Csi;
             if (gap > 1) Append_Number(out, gap);
             out += 'C';
         }
@@ -207,7 +210,7 @@ std::string Cursor_Update(Screen_Writer& writer, const platform::Cursor_State& c
     const bool visible = !cursor.hidden && cursor.col >= 1 && cursor.col <= Page_Cols &&
                          cursor.row >= writer.top && cursor.row <= Page_Rows;
     if (!visible) {
-        if (writer.cursor_visible != 0) out += "\x1b[?25l";
+        if (writer.cursor_visible != 0) out += Cursor_Hide;
         writer.cursor_visible = 0;
         return out;
     }
@@ -219,7 +222,7 @@ std::string Cursor_Update(Screen_Writer& writer, const platform::Cursor_State& c
     const int block = (cursor.start & 0x1F) <= 2 ? 1 : 0;
     if (writer.cursor_block != block && writer.options.cursor_shape) out += block ? "\x1b[2 q" : "\x1b[4 q";
     writer.cursor_block = block;
-    if (writer.cursor_visible != 1) out += "\x1b[?25h";
+    if (writer.cursor_visible != 1) out += Cursor_Show;
     writer.cursor_visible = 1;
     return out;
 }
@@ -257,7 +260,7 @@ std::string Notice(Screen_Writer& writer) {
     if (writer.notice_shown) return {};
     Forget_Terminal(writer);
     std::string body(Clear);
-    body += "\x1b[?25l";
+    body += Cursor_Hide;
     const std::vector<std::string_view> lines =
         Notice_Lines(static_cast<std::size_t>(std::max(writer.cols, 0)));
     for (std::size_t line = 0; line < lines.size() && static_cast<int>(line) < writer.rows; ++line) {
@@ -304,7 +307,7 @@ std::string Write_Frame(Screen_Writer& writer, const Screen_Frame& frame) {
     std::string body = Cells_Update(writer, looks);
     if (!body.empty() && !writer.options.synchronized && writer.cursor_visible != 0) {
         // Without synchronized output the cursor would be seen running over the screen.
-        body.insert(0, "\x1b[?25l");
+        body.insert(0, Cursor_Hide);
         writer.cursor_visible = 0;
     }
     body += Cursor_Update(writer, frame.cursor);
@@ -330,7 +333,7 @@ std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame,
     const int width = std::clamp(cols, 0, Page_Cols);
     const int last_row = std::clamp(static_cast<int>(frame.cursor.row), 1, Page_Rows);
 
-    std::string out = "\x1b[0m";
+    std::string out(Colours_Reset);
     for (int row = 1; row <= last_row; ++row) {
         const bool cursor_row = row == last_row;
         const int end = cursor_row ? std::min(width, std::max(0, frame.cursor.col - 1)) : width;
@@ -345,7 +348,7 @@ std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame,
             Append_Sgr(out, options.depth, sgr, looks[col]);
             out += Glyphs()[looks[col].glyph];
         }
-        out += "\x1b[0m";
+        out += Colours_Reset;
         if (cursor_row)
             out.append(static_cast<std::size_t>(end - used), ' ');
         else
