@@ -56,6 +56,8 @@ struct Observed {
     uint8_t highlight = 0;
     std::string title;
     platform::Mouse_State mouse_before, mouse_after;
+    float scale_x = 0, scale_y = 0;  // the renderer's, at the size asked for
+    bool whole_scale = false;
 };
 Observed Seen;
 
@@ -250,6 +252,51 @@ TEST_F(Window_Run, Mouse_Moves_The_Pointer_By_Eight_Mickeys_A_Cell) {
     EXPECT_EQ(Seen.mouse_after.x - Seen.mouse_before.x, 8);
     EXPECT_EQ(Seen.mouse_after.y - Seen.mouse_before.y, 8);
     EXPECT_EQ(Seen.stage, 4) << "the menu's bar did not follow the mouse down";
+}
+
+struct Window_Size {
+    int width, height;
+    float scale;  // the screen's, both ways
+    bool whole;   // scaled by whole numbers
+};
+
+TEST_F(Window_Run, Made_Smaller_Than_720_By_400_Shows_The_Whole_Screen_Scaled_Down) {
+    static constexpr Window_Size sizes[] = {
+        {360, 200, 0.5f, false}, {540, 400, 0.75f, false}, {720, 400, 1.0f, true}, {1440, 800, 2.0f, true}};
+    static std::vector<Window_Size> seen;
+    seen.clear();
+    const int code = Run([](SDL_Renderer* renderer) {
+        SDL_Window* window = SDL_RenderGetWindow(renderer);
+        if (Seen.stage == 0 && !Menu_Shown()) return;
+        const std::size_t at = static_cast<std::size_t>(Seen.stage);
+        if (at > 0) {
+            // The frame at the size asked for last.
+            int width = 0, height = 0;
+            SDL_GetRendererOutputSize(renderer, &width, &height);
+            if (width != sizes[at - 1].width || height != sizes[at - 1].height) {
+                if (++Seen.frames < 500) Push_Window_Event(renderer, SDL_WINDOWEVENT_EXPOSED);
+                return;
+            }
+            float x = 0, y = 0;
+            SDL_RenderGetScale(renderer, &x, &y);
+            seen.push_back(
+                {width, height, x == y ? x : -1.0f, SDL_RenderGetIntegerScale(renderer) == SDL_TRUE});
+        }
+        if (at == std::size(sizes)) {
+            Push_Window_Event(renderer, SDL_WINDOWEVENT_CLOSE);
+            Seen.stage = 99;
+            return;
+        }
+        SDL_SetWindowSize(window, sizes[at].width, sizes[at].height);
+        Push_Window_Event(renderer, SDL_WINDOWEVENT_EXPOSED);
+        Seen.stage = static_cast<int>(at) + 1;
+    });
+    EXPECT_EQ(code, 255);
+    ASSERT_EQ(seen.size(), std::size(sizes)) << "a size was never reached";
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_FLOAT_EQ(seen[i].scale, sizes[i].scale) << sizes[i].width << " x " << sizes[i].height;
+        EXPECT_EQ(seen[i].whole, sizes[i].whole) << sizes[i].width << " x " << sizes[i].height;
+    }
 }
 
 }  // namespace
