@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
-#include <cctype>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -217,16 +216,12 @@ struct Writer_Case {
 };
 
 const Writer_Case Writer_Cases[] = {
-    {"true colour", {Colour_Depth::True_Colour, true, true, true}},
-    {"256 colours", {Colour_Depth::Colour_256, true, true, true}},
-    {"16 colours", {Colour_Depth::Colour_16, true, true, true}},
-    {"true colour, drawn blink, no sync", {Colour_Depth::True_Colour, false, false, true}},
-    {"256 colours, drawn blink", {Colour_Depth::Colour_256, false, true, true}},
+    {"True_Colour", {Colour_Depth::True_Colour, true, true, true}},
+    {"Colours_256", {Colour_Depth::Colour_256, true, true, true}},
+    {"Colours_16", {Colour_Depth::Colour_16, true, true, true}},
+    {"True_Colour_Drawn_Blink_No_Sync", {Colour_Depth::True_Colour, false, false, true}},
+    {"Colours_256_Drawn_Blink", {Colour_Depth::Colour_256, false, true, true}},
 };
-
-void PrintTo(const Writer_Case& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class Writer_Pages : public ::testing::TestWithParam<Writer_Case> {};
 
@@ -290,13 +285,7 @@ TEST_P(Writer_Pages, Changes_Frame_After_Frame_Leave_The_Terminal_Equal_To_The_P
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, Writer_Pages, ::testing::ValuesIn(Writer_Cases), [](const auto& suite_case) {
-    std::string name = suite_case.param.name;
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Depths, Writer_Pages, ::testing::ValuesIn(Writer_Cases), Case_Name());
 
 TEST(Writer_Deltas, One_Changed_Cell_Costs_A_Handful_Of_Bytes_And_No_Change_Nothing) {
     for (const Writer_Case& c : Writer_Cases) {
