@@ -267,7 +267,7 @@ TEST_F(Window_Run, Made_Smaller_Than_720_By_400_Shows_The_Whole_Screen_Scaled_Do
     seen.clear();
     const int code = Run([](SDL_Renderer* renderer) {
         SDL_Window* window = SDL_RenderGetWindow(renderer);
-        if (Seen.stage == 0 && !Menu_Shown()) return;
+        if ((Seen.stage == 0 && !Menu_Shown()) || Seen.stage > static_cast<int>(std::size(sizes))) return;
         const std::size_t at = static_cast<std::size_t>(Seen.stage);
         if (at > 0) {
             // The frame at the size asked for last.
@@ -284,7 +284,7 @@ TEST_F(Window_Run, Made_Smaller_Than_720_By_400_Shows_The_Whole_Screen_Scaled_Do
         }
         if (at == std::size(sizes)) {
             Push_Window_Event(renderer, SDL_WINDOWEVENT_CLOSE);
-            Seen.stage = 99;
+            Seen.stage = static_cast<int>(at) + 1;  // done: the frames until the close change nothing
             return;
         }
         SDL_SetWindowSize(window, sizes[at].width, sizes[at].height);
