@@ -72,7 +72,7 @@ void Tracker_Forget_Position(Pointer_Tracker& tracker) {
 
 std::optional<int> Focus_Row(const platform::Text_Page& page) {
     for (std::size_t cell = 0; cell * 2 < page.size(); ++cell) {
-        if (page[cell * 2] == Menu_Marker) return static_cast<int>(cell / 80) + 1;
+        if (page[cell * 2] == Menu_Marker) return static_cast<int>(cell / platform::Text_Columns) + 1;
     }
     return std::nullopt;
 }
