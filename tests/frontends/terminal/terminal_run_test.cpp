@@ -232,6 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Open_The_Coder_Form(run);
                     kill(run.Pid(), SIGTERM);
                 }},
+        Way_Out{"Ctrl_C_At_The_Notice", 255,
+                [](const Tmux_Run& run) {
+                    run.Resize(60, 20);
+                    ASSERT_TRUE(run.Wait_Shows("appgen needs an 80 x 24", 5s)) << run.Screen_Text();
+                    run.Keys("C-c");
+                }},
         Way_Out{"Ctrl_C_In_A_Form", 255,
                 [](const Tmux_Run& run) {
                     Open_The_Coder_Form(run);
