@@ -36,49 +36,33 @@ bool Handlers_Set = false;
 // A stack overflow must still reach the crash handler.
 alignas(16) std::array<char, 65536> Alternate_Stack{};
 
-// Sequences written more than once.
-constexpr std::string_view Colours_Reset = "\x1b[0m";
+constexpr std::string_view Colours_Reset = "\x1b[0m";  // on entry and on the way out
 constexpr std::string_view Clear_Screen = "\x1b[H\x1b[2J";
-
-// A DEC private mode, set and reset.
-constexpr std::string_view Alternate_Screen_On = "\x1b[?1049h", Alternate_Screen_Off = "\x1b[?1049l";
-constexpr std::string_view Wrap_Off = "\x1b[?7l", Wrap_On = "\x1b[?7h";
-constexpr std::string_view Cursor_Shown = "\x1b[?25h";
-constexpr std::string_view Cursor_Shape_Default = "\x1b[0 q";
-constexpr std::string_view Button_Mouse_On = "\x1b[?1002h", Button_Mouse_Off = "\x1b[?1002l";
-constexpr std::string_view Sgr_Mouse_On = "\x1b[?1006h", Sgr_Mouse_Off = "\x1b[?1006l";
-constexpr std::string_view Paste_Marks_On = "\x1b[?2004h", Paste_Marks_Off = "\x1b[?2004l";
 
 // One thing the session changes in the terminal: what sets it on entry and
 // what undoes it on the way out (an empty `set` leaves it to the screen
 // writer, which changes it while the program runs).
 struct Mode {
-    std::string set, reset;
+    std::string_view set, reset;
     const char* why;
 };
 
 // In the order they are set; they are undone in the reverse order.
 std::vector<Mode> Modes_Of(const Tty_Modes& modes) {
     std::vector<Mode> table = {
-        {std::string(Alternate_Screen_On), std::string(Alternate_Screen_Off),
-         "the program's screen comes and goes without touching the shell's"},
-        {std::string(Wrap_Off), std::string(Wrap_On), "a glyph in the last column does not scroll the page"},
-        {"", std::string(Cursor_Shown), "the writer hides the cursor where the PC hides it"},
-        {"", std::string(Colours_Reset), "the writer sets the colours of every cell"},
-        {modes.keypad_on, modes.keypad_off, "the keypad's keys send the strings terminfo gives"},
+        {"\x1b[?1049h", "\x1b[?1049l", "the program's screen comes and goes without touching the shell's"},
+        {"\x1b[?7l", "\x1b[?7h", "a glyph in the last column does not scroll the page"},
+        {"", "\x1b[?25h", "the writer hides the cursor where the PC hides it"},
     };
-    if (modes.cursor_shape) {
-        table.insert(table.begin() + 3,
-                     {"", std::string(Cursor_Shape_Default), "the writer gives the cursor the PC's shape"});
-    }
+    if (modes.cursor_shape) table.push_back({"", "\x1b[0 q", "the writer gives the cursor the PC's shape"});
+    table.push_back({"", Colours_Reset, "the writer sets the colours of every cell"});
+    table.push_back({modes.keypad_on, modes.keypad_off, "the keypad's keys send the strings terminfo gives"});
     if (modes.mouse) {
-        table.push_back({std::string(Button_Mouse_On), std::string(Button_Mouse_Off),
-                         "clicks, and motion while a button is held, are reported"});
-        table.push_back({std::string(Sgr_Mouse_On), std::string(Sgr_Mouse_Off),
-                         "reports in decimal, each release with its button"});
+        table.push_back(
+            {"\x1b[?1002h", "\x1b[?1002l", "clicks, and motion while a button is held, are reported"});
+        table.push_back({"\x1b[?1006h", "\x1b[?1006l", "reports in decimal, each release with its button"});
     }
-    table.push_back(
-        {std::string(Paste_Marks_On), std::string(Paste_Marks_Off), "a paste is told from typing"});
+    table.push_back({"\x1b[?2004h", "\x1b[?2004l", "a paste is told from typing"});
     return table;
 }
 
