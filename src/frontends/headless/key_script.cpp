@@ -168,7 +168,8 @@ Result Parse_Word(std::string_view token, std::vector<Script_Item>& items) {
 }
 
 bool Same_But_For_Case(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
+    // The iterator forms: the web page's older C++ library has no ranges algorithms.
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
@@ -282,7 +283,8 @@ Key_Script Parse_Key_Script(std::string_view script) {
             Script_Error& error = parsed.error.emplace();
             error.token = script.substr(start, i - start);
             error.reason = *result;
-            error.line = 1 + static_cast<int>(std::ranges::count(script.substr(0, start), '\n'));
+            const std::string_view before = script.substr(0, start);
+            error.line = 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
             if (error.reason == Unknown_Token) error.known = Known_Spelling(error.token).value_or("");
             return parsed;
         }
