@@ -115,7 +115,7 @@ void Render_Speaker(Speaker_Render& render, const std::vector<platform::Speaker_
                     uint64_t until_us, std::vector<int16_t>& out) {
     const uint64_t end_sample = until_us * Audio_Rate / 1'000'000;
     if (end_sample <= render.next_sample) return;
-    out.reserve(out.size() + (end_sample - render.next_sample));
+    out.reserve(out.size() + static_cast<std::size_t>(end_sample - render.next_sample));
     for (; render.next_sample < end_sample; ++render.next_sample) {
         const double from = Sample_Time_Us(render.next_sample);
         const double to = Sample_Time_Us(render.next_sample + 1);

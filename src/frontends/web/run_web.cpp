@@ -1,0 +1,409 @@
+// The web page's front end: the emulated PC's VGA text display on the
+// page's canvas, its keyboard and mouse from the browser's events, the
+// speaker through Web Audio, its time the real time through the shared host
+// loop. The program's waits yield to the browser (Asyncify), so the page
+// stays responsive and an idle page does nothing. The page's script
+// (page.js) calls the functions exported below and is called back through
+// the Page_* imports.
+#include <emscripten.h>
+
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/cp437.h"
+#include "frontends/shared/host_loop.h"
+#include "frontends/shared/key_places.h"
+#include "frontends/shared/sound_output.h"
+#include "frontends/shared/vga_renderer.h"
+#include "frontends/shared/vga_timing.h"
+#include "frontends/web/page_script.h"
+#include "platform/bios_video.h"
+#include "platform/clock.h"
+#include "platform/halt.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/machine.h"
+#include "platform/mouse_driver.h"
+#include "platform/trace.h"
+#include "platform/vga_palette.h"
+#include "platform/video_memory.h"
+#include "shell/program.h"
+
+// The page's side (page.js).
+// clang-format off
+EM_JS(void, Page_Wait, (double timeout_ms), {
+    return Asyncify.handleSleep(function(wake) { Module.appgenPage.wait(timeout_ms, wake); });
+});
+EM_JS(void, Page_Draw, (const uint8_t* rgba, int text_on, int cursor_on), {
+    Module.appgenPage.draw(rgba, text_on, cursor_on);
+});
+EM_JS(void, Page_File_Saved, (const char* name, const uint8_t* bytes, int size), {
+    Module.appgenPage.fileSaved(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+});
+EM_JS(void, Page_Snap, (), { Module.appgenPage.snap(); });
+EM_JS(void, Page_Script_Done, (), { Module.appgenPage.scriptDone(); });
+// clang-format on
+
+namespace frontends {
+
+namespace {
+
+// From the page: what reached the canvas, in the order it came.
+struct Page_Event {
+    enum class Kind : uint8_t { Key, Break, Motion, Button, Point };
+    Kind kind = Kind::Key;
+    Pc_Key key;
+    bool pasted = false;
+    int dx = 0, dy = 0;    // Motion: mickeys
+    int col = 0, row = 0;  // Point, Button: the cell under the pointer, from 0; -1 when locked
+    int button = 0;
+    bool down = false;
+};
+
+bool Same_Phase(Blink_Phase a, Blink_Phase b) {
+    return a.text_on == b.text_on && a.cursor_on == b.cursor_on;
+}
+
+// The RGBA bytes a canvas takes, from the renderer's 0x00RRGGBB.
+void To_Rgba(const Vga_Pixels& pixels, std::vector<uint8_t>& rgba) {
+    rgba.resize(pixels.size() * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t p = pixels[i];
+        rgba[i * 4] = static_cast<uint8_t>(p >> 16);
+        rgba[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+        rgba[i * 4 + 2] = static_cast<uint8_t>(p);
+        rgba[i * 4 + 3] = 255;
+    }
+}
+
+class Web_Io final : public Host_Io {
+public:
+    Host_Loop& Loop() { return loop_; }
+
+    // The page's events.
+    void Queue(const Page_Event& event) { events_.push_back(event); }
+    void Start_Script(std::vector<Script_Item> items) {
+        Script_Start(script_, std::move(items), loop_.Real_Us());
+        script_pending_ = true;
+    }
+    void Set_Waiting(bool waiting) { waiting_ = waiting; }
+
+    // Host_Io
+    bool Wait_Input(std::optional<uint64_t> deadline_us) override;
+    void Read_Input() override;
+    std::optional<uint64_t> Present(uint64_t now_us) override;
+    void Finish(int code) override;
+
+private:
+    bool Program_Waits() const;
+    bool Ready() const;
+    void Deliver(const Page_Event& event);
+    void Deliver(const Script_Item& item);
+    void Point_At(int col, int row);
+
+    std::deque<Page_Event> events_;
+    Page_Script script_;
+    bool script_pending_ = false;  // a script was given and the page not yet told it is done
+    bool waiting_ = false;         // the program waits for input
+    bool redraw_ = true;
+    Vga_Input shown_;
+    Blink_Phase shown_phase_;
+    Vga_Pixels pixels_ = Vga_Pixels(Vga_Width * Vga_Height);
+    std::vector<uint8_t> rgba_;
+    Host_Loop loop_{*this};
+};
+
+// The program waits for input and nothing is on its way to it: a script's
+// next untimed token may go.
+bool Web_Io::Program_Waits() const {
+    const platform::Mouse_State mouse = platform::Mouse();
+    return waiting_ && platform::Keyboard_Count() == 0 && loop_.Held_Keys() == 0 && !mouse.left &&
+           !mouse.right;
+}
+
+bool Web_Io::Ready() const {
+    return !events_.empty() || Script_Ready(script_, loop_.Real_Us(), Program_Waits());
+}
+
+bool Web_Io::Wait_Input(std::optional<uint64_t> deadline_us) {
+    if (script_pending_ && !Script_Running(script_) && Program_Waits()) {
+        script_pending_ = false;
+        Page_Script_Done();
+    }
+    if (Ready()) return true;
+    if (const std::optional<uint64_t> due = Script_Due(script_); due && (!deadline_us || *due < *deadline_us))
+        deadline_us = due;
+    double timeout_ms = -1;
+    if (deadline_us) {
+        const uint64_t now = loop_.Real_Us();
+        if (*deadline_us <= now) return false;
+        timeout_ms = static_cast<double>(*deadline_us - now) / 1000.0;
+    }
+    Page_Wait(timeout_ms);
+    return Ready();
+}
+
+void Web_Io::Read_Input() {
+    if (std::optional<Script_Item> item = Script_Take(script_, loop_.Real_Us(), Program_Waits()))
+        Deliver(*item);
+    while (!events_.empty()) {
+        const Page_Event event = events_.front();
+        events_.pop_front();
+        Deliver(event);
+    }
+}
+
+// Moves the PC's pointer from where it is to the cell the person pointed at.
+void Web_Io::Point_At(int col, int row) {
+    const platform::Mouse_State mouse = platform::Mouse();
+    loop_.Deliver_Motion((col - mouse.x / Mickeys_Per_Cell) * Mickeys_Per_Cell,
+                         (row - mouse.y / Mickeys_Per_Cell) * Mickeys_Per_Cell);
+}
+
+void Web_Io::Deliver(const Page_Event& event) {
+    switch (event.kind) {
+        case Page_Event::Kind::Key:
+            loop_.Deliver_Key(event.key, event.pasted);
+            break;
+        case Page_Event::Kind::Break:
+            loop_.Deliver_Break();
+            break;
+        case Page_Event::Kind::Motion:
+            loop_.Deliver_Motion(event.dx, event.dy);
+            break;
+        case Page_Event::Kind::Point:
+            Point_At(event.col, event.row);
+            break;
+        case Page_Event::Kind::Button:
+            if (event.col >= 0) Point_At(event.col, event.row);
+            loop_.Deliver_Button(event.button, event.down);
+            break;
+    }
+}
+
+void Web_Io::Deliver(const Script_Item& item) {
+    switch (item.kind) {
+        case Script_Item::Kind::Key:
+            loop_.Deliver_Key(item.key);
+            break;
+        case Script_Item::Kind::Mouse:
+            loop_.Deliver_Motion(item.dx * Mickeys_Per_Cell, item.dy * Mickeys_Per_Cell);
+            break;
+        case Script_Item::Kind::Click:
+            for (int button = 0; button < 2; ++button) {
+                if (!(item.buttons & (1 << button))) continue;
+                loop_.Deliver_Button(button, true);
+                loop_.Deliver_Button(button, false);
+            }
+            break;
+        case Script_Item::Kind::Ctrl_Break:
+            loop_.Deliver_Break();
+            break;
+        case Script_Item::Kind::Snap:
+            Page_Snap();
+            break;
+        case Script_Item::Kind::Wait:
+            break;
+    }
+}
+
+std::optional<uint64_t> Web_Io::Present(uint64_t now_us) {
+    Vga_Input input = Capture_Vga();
+    const Blink_Phase phase = Blink_Phase_At(now_us);
+    const bool flashes = Vga_Flashes(input);
+    if (redraw_ || !(input == shown_) || (flashes && !Same_Phase(phase, shown_phase_))) {
+        Render_Vga(input, phase, pixels_);
+        To_Rgba(pixels_, rgba_);
+        Page_Draw(rgba_.data(), phase.text_on, phase.cursor_on);
+        shown_ = std::move(input);
+        shown_phase_ = phase;
+        redraw_ = false;
+    }
+    if (flashes) return Next_Blink_Change_Us(now_us);
+    return std::nullopt;
+}
+
+void Web_Io::Finish(int /*code*/) {
+    // The last screen stays on the canvas, with blink and cursor shown on.
+    redraw_ = true;
+    Present(Vga_Frame_Start_Us(0));
+}
+
+// The program's waits for input, told to the page's script feeder.
+class Page_Host final : public platform::Host {
+public:
+    explicit Page_Host(Web_Io& io) : io_(io) {}
+    void Wait_For_Input() override {
+        io_.Set_Waiting(true);
+        io_.Loop().Wait_For_Input();
+        io_.Set_Waiting(false);
+    }
+    void Pass_Time(uint64_t until_us, bool is_delay) override { io_.Loop().Pass_Time(until_us, is_delay); }
+    void Poll() override { io_.Loop().Poll(); }
+    void Shutdown(int code) override { io_.Loop().Shutdown(code); }
+
+private:
+    Web_Io& io_;
+};
+
+Web_Io* Io = nullptr;
+Key_Translator Keys;
+
+// A saved file goes to the page as it was closed: its name and bytes.
+std::optional<std::string> Saving;
+void Watch_Files(const platform::Trace_Record& record) {
+    if (record.ev == "file_create") {
+        Saving = record.text;
+    } else if (record.ev == "file_close" && Saving) {
+        std::ifstream in(*Saving, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+        Page_File_Saved(Saving->c_str(), bytes.data(), static_cast<int>(bytes.size()));
+        Saving.reset();
+    }
+}
+
+void Queue_Keys(const std::vector<Host_Key>& keys, bool pasted = false) {
+    if (Io == nullptr) return;
+    for (const Host_Key& key : keys) {
+        Page_Event event;
+        event.kind = key.kind == Host_Key::Kind::Break ? Page_Event::Kind::Break : Page_Event::Kind::Key;
+        event.key = key.key;
+        event.pasted = pasted;
+        Io->Queue(event);
+    }
+}
+
+// One character of text, as opposed to a key's name ("Enter", "ArrowUp").
+bool Is_Text(std::string_view key) {
+    std::size_t at = 0;
+    return !key.empty() && data::Next_Code_Point(key, at) && at == key.size();
+}
+
+// What the page exports, by its bits: Shift, Ctrl, left Alt, Num Lock.
+constexpr int Page_Shift = 1, Page_Ctrl = 2, Page_Alt = 4, Page_Num_Lock = 8;
+
+}  // namespace
+
+}  // namespace frontends
+
+using namespace frontends;
+
+extern "C" {
+
+// Runs the program once, from power-on to its end; the exit code.
+EMSCRIPTEN_KEEPALIVE int appgen_run() {
+    platform::Power_On(platform::Machine_Config{});
+    Web_Io io;
+    Page_Host host(io);
+    Io = &io;
+    Keys = Key_Translator{};
+    std::string error;
+    Sound_Start(std::nullopt, true, error);
+    platform::Set_Trace_Sink(Watch_Files);
+    platform::Attach_Host(&host);
+    const int code = platform::Run_Program(shell::Program_Entry);
+    platform::Attach_Host(nullptr);
+    platform::Set_Trace_Sink(nullptr);
+    Sound_Finish(error);
+    Io = nullptr;
+    return code;
+}
+
+// A key pressed on the canvas: KeyboardEvent.code and .key, and the
+// modifiers. True when the PC took it, so the browser must not act on it.
+EMSCRIPTEN_KEEPALIVE int appgen_key_down(const char* code, const char* key, int modifiers) {
+    uint8_t pc_modifiers = Mod_None;
+    if (modifiers & Page_Shift) pc_modifiers |= Mod_Shift;
+    if (modifiers & Page_Ctrl) pc_modifiers |= Mod_Ctrl;
+    if (modifiers & Page_Alt) pc_modifiers |= Mod_Alt;
+    const std::string_view name = key;
+    std::optional<char> letter;
+    if (name.size() == 1 && ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')))
+        letter = static_cast<char>(name[0] | 0x20);
+    const Key_Place place = Key_Place_From_Code(code);
+    std::vector<Host_Key> keys;
+    Place_Pressed(Keys, place, letter, pc_modifiers, (modifiers & Page_Num_Lock) != 0, keys);
+    const bool text = Is_Text(name);
+    if (text) Text_Typed(Keys, name, keys);
+    Queue_Keys(keys);
+    // Alt alone would open the browser's menu; F-keys and Alt-keys the PC has no code for stay the PC's.
+    const bool pc_key = place == Key_Place::Left_Alt || (pc_modifiers & Mod_Alt) ||
+                        (place >= Key_Place::F1 && place <= Key_Place::F10);
+    return !keys.empty() || text || pc_key;
+}
+
+EMSCRIPTEN_KEEPALIVE void appgen_key_up(const char* code) {
+    std::vector<Host_Key> keys;
+    Place_Released(Keys, Key_Place_From_Code(code), keys);
+    Queue_Keys(keys);
+}
+
+// Text pasted onto the canvas: typed as a paste.
+EMSCRIPTEN_KEEPALIVE void appgen_paste(const char* utf8) {
+    Key_Translator plain;
+    std::vector<Host_Key> keys;
+    Text_Typed(plain, utf8, keys);
+    Queue_Keys(keys, true);
+}
+
+// Relative motion in mickeys (the pointer is locked to the canvas).
+EMSCRIPTEN_KEEPALIVE void appgen_mouse_motion(int dx, int dy) {
+    if (Io != nullptr) Io->Queue({.kind = Page_Event::Kind::Motion, .dx = dx, .dy = dy});
+}
+
+// The pointer dragged over cell (col, row) with a button down, unlocked.
+EMSCRIPTEN_KEEPALIVE void appgen_mouse_point(int col, int row) {
+    if (Io != nullptr) Io->Queue({.kind = Page_Event::Kind::Point, .col = col, .row = row});
+}
+
+// Button 0 left, 1 right; at cell (col, row), or -1 when the pointer is locked.
+EMSCRIPTEN_KEEPALIVE void appgen_mouse_button(int button, int down, int col, int row) {
+    if (Io != nullptr) {
+        Io->Queue(
+            {.kind = Page_Event::Kind::Button, .col = col, .row = row, .button = button, .down = down != 0});
+    }
+}
+
+// Feeds a key script in the headless language; null, or the message that
+// refuses it (then nothing of it is fed).
+EMSCRIPTEN_KEEPALIVE const char* appgen_keys(const char* script) {
+    static std::string message;
+    Key_Script parsed = Parse_Key_Script(script);
+    if (parsed.error) {
+        message = Script_Error_Message(*parsed.error);
+        return message.c_str();
+    }
+    if (Io == nullptr) {
+        message = "appgen: the program is not running";
+        return message.c_str();
+    }
+    Io->Start_Script(std::move(parsed.items));
+    return nullptr;
+}
+
+// The visible page's 4000 bytes, the cursor (col, row, start, end, hidden)
+// and the DAC's 768 components, for the page's script to copy.
+EMSCRIPTEN_KEEPALIVE const uint8_t* appgen_cells() {
+    return platform::Visible_Page().data();
+}
+
+EMSCRIPTEN_KEEPALIVE const int* appgen_cursor() {
+    static int fields[5];
+    const platform::Cursor_State cursor = platform::Cursor();
+    fields[0] = cursor.col;
+    fields[1] = cursor.row;
+    fields[2] = cursor.start;
+    fields[3] = cursor.end;
+    fields[4] = cursor.hidden;
+    return fields;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* appgen_palette() {
+    return platform::Dac().data();
+}
+}
