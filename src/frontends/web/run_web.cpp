@@ -6,6 +6,7 @@
 // (page.js) calls the functions exported below and is called back through
 // the Page_* imports.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <deque>
 #include <fstream>
@@ -121,8 +122,8 @@ private:
 // next untimed token may go.
 bool Web_Io::Program_Waits() const {
     const platform::Mouse_State mouse = platform::Mouse();
-    return waiting_ && platform::Keyboard_Count() == 0 && loop_.Held_Keys() == 0 && !mouse.left &&
-           !mouse.right;
+    return waiting_ && events_.empty() && platform::Keyboard_Count() == 0 && loop_.Held_Keys() == 0 &&
+           !mouse.left && !mouse.right;
 }
 
 bool Web_Io::Ready() const {
@@ -213,8 +214,9 @@ void Web_Io::Deliver(const Script_Item& item) {
 
 std::optional<uint64_t> Web_Io::Present(uint64_t now_us) {
     Vga_Input input = Capture_Vga();
-    const Blink_Phase phase = Blink_Phase_At(now_us);
     const bool flashes = Vga_Flashes(input);
+    // A display that does not flash is the same in every phase: shown as 'on'.
+    const Blink_Phase phase = flashes ? Blink_Phase_At(now_us) : Blink_Phase{};
     if (redraw_ || !(input == shown_) || (flashes && !Same_Phase(phase, shown_phase_))) {
         Render_Vga(input, phase, pixels_);
         To_Rgba(pixels_, rgba_);
@@ -297,6 +299,9 @@ extern "C" {
 
 // Runs the program once, from power-on to its end; the exit code.
 EMSCRIPTEN_KEEPALIVE int appgen_run() {
+    // Emscripten starts with a umask that makes every new file unreadable;
+    // the usual one of a login shell instead.
+    umask(022);
     platform::Power_On(platform::Machine_Config{});
     Web_Io io;
     Page_Host host(io);

@@ -1,0 +1,243 @@
+#!/usr/bin/python3
+"""The web page in a real browser: Debian's chromium, headless, driven by
+chromedriver through selenium, the page served by a static server on
+127.0.0.1. One visit, in order: the start gesture, the start-up and the
+menu, the canvas against `appgen --headless --png` after the same keys (the
+menu, a form with answers, the help), each of the five forms saved with F10
+and offered as a download of the same name and bytes, Alt-X and the
+credits, "start again", and no error on the browser's console.
+
+page_test.py --page DIR --appgen PATH
+"""
+
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+ARGS = None
+# Each form on the menu, as the bar reaches it from the top, and the
+# ending of its file name.
+FORMS = [(0, "cod"), (1, "cou"), (2, "mem"), (4, "dis"), (5, "hq")]
+
+
+def read(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def headless(script):
+    """The headless run of `script` from power-on: its final snapshot, its
+    final.png and the files it saved."""
+    work = tempfile.mkdtemp(prefix="appgen-web-")
+    try:
+        run = subprocess.run([ARGS.appgen, "--headless", "--png", "--keys", script, "--snap-dir", "out"],
+                             cwd=work, capture_output=True, timeout=60)
+        final = json.loads(read(os.path.join(work, "out", "final.json")))
+        files = {name: read(os.path.join(work, name)) for name in os.listdir(work) if name != "out"}
+        return {"final": final, "png": read(os.path.join(work, "out", "final.png")), "files": files,
+                "code": run.returncode}
+    finally:
+        shutil.rmtree(work)
+
+
+class Quiet_Handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    handler = functools.partial(Quiet_Handler, directory=directory)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def open_browser(downloads, profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for arg in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+                "--window-size=1000,700"]:
+        options.add_argument(arg)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.add_experimental_option("prefs", {
+        "download.default_directory": downloads,
+        "download.prompt_for_download": False,
+        "profile.default_content_setting_values.automatic_downloads": 1,
+    })
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.set_script_timeout(60)
+    return driver
+
+
+# Resolves when the canvas shows blink and cursor in their 'on' phase (as
+# the pictures are), with the canvas's pixels against the PNG's.
+COMPARE = """
+const [png, done] = [arguments[0], arguments[arguments.length - 1]];
+const picture = new Image();
+picture.onload = () => {
+    const check = () => {
+        if (!(appgen.shown.text && appgen.shown.cursor)) { requestAnimationFrame(check); return; }
+        const canvas = document.getElementById('canvas');
+        const shown = canvas.getContext('2d').getImageData(0, 0, 720, 400).data;
+        const scratch = document.createElement('canvas');
+        scratch.width = 720; scratch.height = 400;
+        const context = scratch.getContext('2d');
+        context.drawImage(picture, 0, 0);
+        const wanted = context.getImageData(0, 0, 720, 400).data;
+        let differ = 0, first = null;
+        for (let i = 0; i < wanted.length; i += 4) {
+            if (shown[i] !== wanted[i] || shown[i + 1] !== wanted[i + 1] || shown[i + 2] !== wanted[i + 2]) {
+                if (first === null) first = {x: (i / 4) % 720, y: Math.floor(i / 4 / 720)};
+                ++differ;
+            }
+        }
+        done({size: [picture.width, picture.height], differ, first});
+    };
+    check();
+};
+picture.onerror = () => done({error: 'the picture does not load'});
+picture.src = 'data:image/png;base64,' + png;
+"""
+
+KEYS = """
+const done = arguments[arguments.length - 1];
+appgen.keys(arguments[0]).then(() => done(null), error => done(String(error)));
+"""
+
+
+class Page_Visit(unittest.TestCase):
+    """One visit to the page; the steps run in the order of their names and
+    each builds on the screen the one before left."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="appgen-web-visit-")
+        cls.downloads = os.path.join(cls.work, "downloads")
+        os.mkdir(cls.downloads)
+        cls.server = serve(ARGS.page)
+        cls.driver = open_browser(cls.downloads, os.path.join(cls.work, "profile"))
+        cls.history = []  # every script fed since the program started
+        cls.driver.get("http://127.0.0.1:%d/index.html" % cls.server.server_address[1])
+        cls.driver.execute_script("window.savedInPage = []; appgen.onSaved((name, bytes) => "
+                                  "savedInPage.push({name, bytes: Array.from(bytes)}));")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+        shutil.rmtree(cls.work)
+
+    def feed(self, script):
+        refused = self.driver.execute_async_script(KEYS, script)
+        self.assertIsNone(refused, "the page refused " + script)
+        self.history.append(script)
+        return headless(" ".join(self.history))
+
+    def cells(self):
+        return bytes(self.driver.execute_script("return Array.from(appgen.page())"))
+
+    def assert_same_screen(self, expected, what):
+        self.assertEqual(self.cells().hex(), expected["final"]["cells"], what + ": the cells differ")
+        cursor = self.driver.execute_script("return appgen.cursor()")
+        self.assertEqual(cursor, expected["final"]["cursor"], what + ": the cursor differs")
+        palette = self.driver.execute_script("return Array.from(appgen.palette())")
+        self.assertEqual(palette, expected["final"]["palette"], what + ": the palette differs")
+        result = self.driver.execute_async_script(COMPARE, base64.b64encode(expected["png"]).decode())
+        self.assertEqual(result.get("size"), [720, 400], what + ": " + json.dumps(result))
+        self.assertEqual(result["differ"], 0, what + ": pixels differ from the picture, first at %s" % result["first"])
+
+    def test_1_start_gesture(self):
+        start = self.driver.find_element("id", "start")
+        self.assertTrue(start.is_displayed())
+        self.assertEqual(start.text, "click or press a key to start")
+        self.assertFalse(self.driver.execute_script("return appgen.running()"))
+        start.click()
+        self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const check = () => appgen.running() ? done() : setTimeout(check, 10);
+            check();""")
+        self.assertFalse(start.is_displayed())
+
+    def test_2_start_up_reaches_the_menu(self):
+        expected = self.feed("")
+        self.assert_same_screen(expected, "the menu after the start-up")
+        self.assertIn("Slap Enter Over Your Choice", "".join(expected["final"]["text"]))
+
+    def test_3_menu(self):
+        self.assert_same_screen(self.feed("Down Down"), "the menu with the bar moved")
+
+    def test_4_form_with_answers(self):
+        expected = self.feed('Up Up Enter "NEXUS NiNE" Down "CoRE-DuMP, ZOR" Down "LONG BEACH, CA"')
+        self.assert_same_screen(expected, "the coder's form with answers")
+
+    def test_5_help(self):
+        self.assert_same_screen(self.feed("F1"), "the editor help")
+        self.assert_same_screen(self.feed("Esc Esc"), "back at the menu")
+
+    def test_6_each_form_saved(self):
+        bar = 0  # the menu keeps its bar on the form last filled in
+        for row, ending in FORMS:
+            with self.subTest(form=ending):
+                handle = "Web%d" % row
+                name = "%s-%s.zor" % (handle, ending)
+                moves = ["Down"] * (row - bar)
+                bar = row
+                expected = self.feed(" ".join(moves + ["Enter", '"%s"' % handle, "Tab", '"a b"', "F10"]))
+                self.assertIn(name, expected["files"], "the headless run saved no " + name)
+                self.assertEqual(self.cells().hex(), expected["final"]["cells"])
+                bytes_saved = expected["files"][name]
+                self.assertTrue(bytes_saved.endswith(b"\r\n"))
+                in_page = self.driver.execute_script("return savedInPage")
+                self.assertEqual(in_page[-1]["name"], name)
+                self.assertEqual(bytes(in_page[-1]["bytes"]), bytes_saved)
+                path = os.path.join(self.downloads, name)
+                deadline = time.time() + 10
+                while not os.path.exists(path) and time.time() < deadline:
+                    time.sleep(0.05)
+                self.assertTrue(os.path.exists(path), "no download of " + name)
+                self.assertEqual(read(path), bytes_saved, "the download's bytes")
+                link = self.driver.find_element("link text", name)
+                self.assertEqual(link.get_attribute("download"), name)
+
+    def test_7_alt_x_and_the_credits(self):
+        expected = self.feed("Alt-X")
+        self.assertEqual(self.driver.execute_script("return appgen.exitCode"), expected["code"])
+        self.assert_same_screen(expected, "the credits")
+        again = self.driver.find_element("css selector", "#again button")
+        self.assertTrue(again.is_displayed())
+        self.assertEqual(again.text, "start again")
+
+    def test_8_start_again(self):
+        self.driver.find_element("css selector", "#again button").click()
+        self.history.clear()
+        self.assert_same_screen(self.feed(""), "the menu after starting again")
+        self.assertEqual(len(self.driver.find_elements("css selector", "#files li")), len(FORMS),
+                         "the files of this visit are still listed")
+
+    def test_9_no_console_errors(self):
+        errors = [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--appgen", required=True)
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
