@@ -104,7 +104,7 @@ private:
     bool Ready() const;
     void Deliver(const Page_Event& event);
     void Deliver(const Script_Item& item);
-    void Point_At(int col, int row);
+    bool Point_At(int col, int row);
 
     std::deque<Page_Event> events_;
     Page_Script script_;
@@ -152,17 +152,28 @@ void Web_Io::Read_Input() {
     if (std::optional<Script_Item> item = Script_Take(script_, loop_.Real_Us(), Program_Waits()))
         Deliver(*item);
     while (!events_.empty()) {
-        const Page_Event event = events_.front();
+        Page_Event event = events_.front();
         events_.pop_front();
+        // A click away from the PC's pointer: the motion first, and the press
+        // once the program has taken it and waits again, as the headless
+        // script's Mouse: then Click: would give them.
+        if (event.kind == Page_Event::Kind::Button && event.col >= 0 && Point_At(event.col, event.row)) {
+            event.col = event.row = -1;
+            events_.push_front(event);
+            return;
+        }
         Deliver(event);
     }
 }
 
-// Moves the PC's pointer from where it is to the cell the person pointed at.
-void Web_Io::Point_At(int col, int row) {
+// Moves the PC's pointer from where it is to the cell the person pointed
+// at; false when it is there already.
+bool Web_Io::Point_At(int col, int row) {
     const platform::Mouse_State mouse = platform::Mouse();
-    loop_.Deliver_Motion((col - mouse.x / Mickeys_Per_Cell) * Mickeys_Per_Cell,
-                         (row - mouse.y / Mickeys_Per_Cell) * Mickeys_Per_Cell);
+    const int dx = (col - mouse.x / Mickeys_Per_Cell) * Mickeys_Per_Cell;
+    const int dy = (row - mouse.y / Mickeys_Per_Cell) * Mickeys_Per_Cell;
+    loop_.Deliver_Motion(dx, dy);
+    return dx != 0 || dy != 0;
 }
 
 void Web_Io::Deliver(const Page_Event& event) {
@@ -180,7 +191,6 @@ void Web_Io::Deliver(const Page_Event& event) {
             Point_At(event.col, event.row);
             break;
         case Page_Event::Kind::Button:
-            if (event.col >= 0) Point_At(event.col, event.row);
             loop_.Deliver_Button(event.button, event.down);
             break;
     }

@@ -26,6 +26,8 @@ import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 ARGS = None
 # Each form on the menu, as the bar reaches it from the top, and the
@@ -149,6 +151,14 @@ class Page_Visit(unittest.TestCase):
         self.history.append(script)
         return headless(" ".join(self.history))
 
+    def typed(self, script):
+        """What the person did on the page was `script`; the screen the
+        headless run of it gives, once the program waits for input again."""
+        self.driver.execute_async_script(KEYS, "")
+        if script:
+            self.history.append(script)
+        return headless(" ".join(self.history))
+
     def cells(self):
         return bytes(self.driver.execute_script("return Array.from(appgen.page())"))
 
@@ -189,6 +199,41 @@ class Page_Visit(unittest.TestCase):
     def test_5_help(self):
         self.assert_same_screen(self.feed("F1"), "the editor help")
         self.assert_same_screen(self.feed("Esc Esc"), "back at the menu")
+
+    def test_5b_keys_typed_on_the_canvas(self):
+        # Focused without a click: a click would be the PC's too.
+        self.driver.execute_script("document.getElementById('canvas').focus()")
+        actions = ActionChains(self.driver)
+        actions.send_keys(Keys.DOWN, Keys.UP, Keys.ENTER, "Z\u00e9 Fox", Keys.TAB, "x", Keys.BACKSPACE)
+        actions.key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).send_keys(Keys.END, "!")
+        actions.perform()
+        self.typed('Down Up Enter "Z\u00e9 Fox" Tab "x" Backspace Shift-Tab End "!"')
+        self.assert_same_screen(self.typed(""), "keys typed into the coder's form")
+        self.assertIn("Z\x82 Fox!", self.cells()[::2].decode("latin-1"), "the typed text in code page 437")
+        ActionChains(self.driver).send_keys(Keys.F1).perform()
+        self.assert_same_screen(self.typed("F1"), "F1 typed: the help")
+        ActionChains(self.driver).send_keys(Keys.ESCAPE, Keys.ESCAPE).perform()
+        self.assert_same_screen(self.typed("Esc Esc"), "Esc typed twice: the menu")
+
+    def test_5c_click_moves_the_pointer_then_presses(self):
+        # Unlocked, a click moves the PC's pointer from where it is to the
+        # cell clicked, and presses once the program has taken the motion.
+        # The program re-centres the pointer at each key wait and takes a
+        # move as one step of the bar, so the click on MEMBER moves the bar
+        # one entry down and chooses that one.
+        member = {"col": 30, "row": 17}
+        pointer = {"col": 39, "row": 12}  # where the program puts the PC's pointer at each key wait
+        canvas = self.driver.find_element("id", "canvas")
+        box = canvas.rect
+        scale = box["width"] / 720
+        ActionChains(self.driver).move_to_element_with_offset(
+            canvas, int((member["col"] * 9 + 4 - 360) * scale), int((member["row"] * 16 + 8 - 200) * scale)
+        ).click().perform()
+        self.typed("Mouse:%d,%d Click:Left" % (member["col"] - pointer["col"], member["row"] - pointer["row"]))
+        expected = self.typed("")
+        self.assert_same_screen(expected, "a click on MEMBER")
+        self.assertIn("Age/Years Modeming", "".join(expected["final"]["text"]), "the courier's form")
+        self.assert_same_screen(self.feed("Esc Up"), "back at the menu, the bar on top")
 
     def test_6_each_form_saved(self):
         bar = 0  # the menu keeps its bar on the form last filled in
