@@ -28,7 +28,7 @@
     const saved = new Map();  // name -> {bytes, url, item}
     const savedListeners = [];
     let scriptWaiters = [];
-    const api = {snaps: [], exitCode: null, firstFrameAt: null, shown: {text: true, cursor: true}};
+    const api = {snaps: [], exitCode: null, firstFrameAt: null, shown: {text: true, cursor: true}, soundSeconds: 0};
 
     // The program's wait for input: woken by an event or at the timeout.
     page.wait = function (timeoutMs, wakeUp) {
@@ -80,6 +80,7 @@
         if (audioNext < now || audioNext > now + Most_Ahead_Seconds) audioNext = now + Lead_Seconds;
         source.start(audioNext);
         audioNext += buffer.duration;
+        api.soundSeconds += buffer.duration;
     };
 
     // A file the program saved: offered at once as a download, and listed.

@@ -188,6 +188,10 @@ class Page_Visit(unittest.TestCase):
         expected = self.feed("")
         self.assert_same_screen(expected, "the menu after the start-up")
         self.assertIn("Slap Enter Over Your Choice", "".join(expected["final"]["text"]))
+        # The two chirps, about 0.3 s each, went to Web Audio.
+        sound = self.driver.execute_script("return appgen.soundSeconds")
+        self.assertGreater(sound, 0.5, "the start-up's sound")
+        self.assertLess(sound, 3, "the start-up's sound")
 
     def test_3_menu(self):
         self.assert_same_screen(self.feed("Down Down"), "the menu with the bar moved")
