@@ -239,6 +239,7 @@
     // The first gesture: sound may start, and so does the program.
     function start() {
         wanted = true;
+        performance.mark('appgen-start');
         if (!audio && window.AudioContext) {
             try {
                 audio = new AudioContext();
@@ -302,6 +303,7 @@
 
     Module.onRuntimeInitialized = function () {
         ready = true;
+        performance.mark('appgen-ready');
         if (wanted) run();
     };
 

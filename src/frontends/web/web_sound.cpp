@@ -23,18 +23,33 @@ namespace frontends {
 
 namespace {
 
+// Samples go to the page in pieces of at least this many (10 ms): each
+// piece is a Web Audio buffer, and the busy loop of the start-up's sweeps
+// renders a few samples at a time.
+constexpr std::size_t Least_Piece = Audio_Rate / 100;
+
 struct Sound_State {
     Speaker_Render render;
     std::vector<int16_t> chunk;
+    std::vector<int16_t> piece;  // rendered, not yet handed over
     bool open = false;
 };
 
 Sound_State Sound;
 
+void Hand_Over() {
+    // Silence on an idle output plays as nothing.
+    const bool silent = std::all_of(Sound.piece.begin(), Sound.piece.end(), [](int16_t s) { return s == 0; });
+    if (!Sound.piece.empty() && !(silent && Page_Audio_Idle()))
+        Page_Audio_Queue(Sound.piece.data(), static_cast<int>(Sound.piece.size()));
+    Sound.piece.clear();
+}
+
 }  // namespace
 
 bool Sound_Start(const std::optional<std::string>& /*wav_path*/, bool play, std::string& /*error*/) {
     Speaker_Render_Reset(Sound.render);
+    Sound.piece.clear();
     Sound.open = play && Page_Audio_Open(Audio_Rate) != 0;
     return true;
 }
@@ -49,11 +64,8 @@ void Sound_Update(uint64_t until_us) {
     if (Sound.render.next_event > timeline.size()) Speaker_Render_Reset(Sound.render);
     Sound.chunk.clear();
     Render_Speaker(Sound.render, timeline, until_us, Sound.chunk);
-    if (Sound.chunk.empty()) return;
-    // Silence on an idle output plays as nothing.
-    const bool silent = std::all_of(Sound.chunk.begin(), Sound.chunk.end(), [](int16_t s) { return s == 0; });
-    if (silent && Page_Audio_Idle()) return;
-    Page_Audio_Queue(Sound.chunk.data(), static_cast<int>(Sound.chunk.size()));
+    Sound.piece.insert(Sound.piece.end(), Sound.chunk.begin(), Sound.chunk.end());
+    if (Sound.piece.size() >= Least_Piece || Speaker_Quiet(Sound.render)) Hand_Over();
 }
 
 bool Sound_Active() {
@@ -62,6 +74,7 @@ bool Sound_Active() {
 
 bool Sound_Finish(std::string& /*error*/) {
     Sound_Update(platform::Now_Us());
+    Hand_Over();
     return true;
 }
 
