@@ -194,7 +194,12 @@ class Page_Visit(unittest.TestCase):
         self.assertLess(sound, 3, "the start-up's sound")
 
     def test_3_menu(self):
-        self.assert_same_screen(self.feed("Down Down"), "the menu with the bar moved")
+        expected = self.feed("Down Down Snap")
+        self.assert_same_screen(expected, "the menu with the bar moved")
+        snap = self.driver.execute_script("const s = appgen.snaps[appgen.snaps.length - 1];"
+                                          "return {cells: Array.from(s.cells), cursor: s.cursor}")
+        self.assertEqual(bytes(snap["cells"]).hex(), expected["final"]["cells"], "the Snap token's cells")
+        self.assertEqual(snap["cursor"], expected["final"]["cursor"], "the Snap token's cursor")
 
     def test_4_form_with_answers(self):
         expected = self.feed('Up Up Enter "NEXUS NiNE" Down "CoRE-DuMP, ZOR" Down "LONG BEACH, CA"')
