@@ -8,18 +8,15 @@ web_page.py [--page build-web/page] [--keys 100] [--idle 10]
 """
 
 import argparse
-import functools
 import gzip
-import http.server
 import os
 import statistics
 import sys
 import tempfile
-import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "frontends", "web"))
+from browser import open_browser, serve  # noqa: E402
 
 # Each draw's time, and the animation frame after it (when the browser
 # shows it), beside each key's event time.
@@ -34,31 +31,6 @@ page.draw = function () {
 };
 document.getElementById('canvas').addEventListener('keydown', e => probe.keys.push(e.timeStamp), true);
 """
-
-
-class Quiet_Handler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(directory):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet_Handler, directory=directory))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-def browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for arg in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
-                "--window-size=1000,700"]:
-        options.add_argument(arg)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.set_script_timeout(60)
-    return driver
 
 
 def browser_cpu_seconds(driver):
@@ -114,7 +86,7 @@ def main():
 
     server = serve(args.page)
     with tempfile.TemporaryDirectory() as profile:
-        driver = browser(profile)
+        driver = open_browser(profile)
         try:
             url = "http://127.0.0.1:%d/" % server.server_address[1]
             driver.execute_cdp_cmd("Performance.enable", {})

@@ -12,20 +12,16 @@ page_test.py --page DIR --appgen PATH
 
 import argparse
 import base64
-import functools
-import http.server
 import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+from browser import open_browser, serve
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
@@ -53,38 +49,6 @@ def headless(script):
                 "code": run.returncode}
     finally:
         shutil.rmtree(work)
-
-
-class Quiet_Handler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(directory):
-    handler = functools.partial(Quiet_Handler, directory=directory)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-def open_browser(downloads, profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for arg in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
-                "--window-size=1000,700"]:
-        options.add_argument(arg)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    options.add_experimental_option("prefs", {
-        "download.default_directory": downloads,
-        "download.prompt_for_download": False,
-        "profile.default_content_setting_values.automatic_downloads": 1,
-    })
-    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.set_script_timeout(60)
-    return driver
 
 
 # Resolves when the canvas shows blink and cursor in their 'on' phase (as
@@ -133,7 +97,7 @@ class Page_Visit(unittest.TestCase):
         cls.downloads = os.path.join(cls.work, "downloads")
         os.mkdir(cls.downloads)
         cls.server = serve(ARGS.page)
-        cls.driver = open_browser(cls.downloads, os.path.join(cls.work, "profile"))
+        cls.driver = open_browser(os.path.join(cls.work, "profile"), cls.downloads, logs=True)
         cls.history = []  # every script fed since the program started
         cls.driver.get("http://127.0.0.1:%d/index.html" % cls.server.server_address[1])
         cls.driver.execute_script("window.savedInPage = []; appgen.onSaved((name, bytes) => "
