@@ -119,6 +119,14 @@ def main():
             print("menu idle %.0f s: browser CPU %.3f s, page main thread busy %.3f s"
                   % (args.idle, menu_cpu, menu_task))
 
+            driver.execute_async_script("const done = arguments[arguments.length - 1];"
+                                        "appgen.keys('Enter').then(() => done())")
+            form_cpu, form_task = idle(driver, args.idle)
+            print("form idle %.0f s (the cursor blinking): browser CPU %.3f s, page main thread busy %.3f s"
+                  % (args.idle, form_cpu, form_task))
+            driver.execute_async_script("const done = arguments[arguments.length - 1];"
+                                        "appgen.keys('Esc').then(() => done())")
+
             driver.execute_script("probe.keys = []; probe.draws = [];")
             canvas_keys = []
             for i in range(args.keys):

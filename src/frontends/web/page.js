@@ -49,9 +49,11 @@
         if (wake) queueMicrotask(wakeNow);
     }
 
-    page.draw = function (rgba, textOn, cursorOn) {
-        image.data.set(HEAPU8.subarray(rgba, rgba + Width * Height * 4));
-        context.putImageData(image, 0, 0);
+    // Lines `first` to `first + lines` of the RGBA picture at `rgba`.
+    page.draw = function (rgba, first, lines, textOn, cursorOn) {
+        const from = first * Width * 4, to = (first + lines) * Width * 4;
+        image.data.set(HEAPU8.subarray(rgba + from, rgba + to), from);
+        context.putImageData(image, 0, 0, 0, first, Width, lines);
         api.shown = {text: !!textOn, cursor: !!cursorOn};
         if (api.firstFrameAt === null) {
             api.firstFrameAt = performance.now();

@@ -8,12 +8,14 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data/cp437.h"
@@ -39,8 +41,8 @@
 EM_JS(void, Page_Wait, (double timeout_ms), {
     return Asyncify.handleSleep(function(wake) { Module.appgenPage.wait(timeout_ms, wake); });
 });
-EM_JS(void, Page_Draw, (const uint8_t* rgba, int text_on, int cursor_on), {
-    Module.appgenPage.draw(rgba, text_on, cursor_on);
+EM_JS(void, Page_Draw, (const uint8_t* rgba, int first_line, int lines, int text_on, int cursor_on), {
+    Module.appgenPage.draw(rgba, first_line, lines, text_on, cursor_on);
 });
 EM_JS(void, Page_File_Saved, (const char* name, const uint8_t* bytes, int size), {
     Module.appgenPage.fileSaved(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
@@ -69,16 +71,33 @@ bool Same_Phase(Blink_Phase a, Blink_Phase b) {
     return a.text_on == b.text_on && a.cursor_on == b.cursor_on;
 }
 
-// The RGBA bytes a canvas takes, from the renderer's 0x00RRGGBB.
-void To_Rgba(const Vga_Pixels& pixels, std::vector<uint8_t>& rgba) {
+// The RGBA bytes a canvas takes, from the renderer's 0x00RRGGBB, for the
+// pixels from `first` to `last`.
+void To_Rgba(const Vga_Pixels& pixels, std::size_t first, std::size_t last, std::vector<uint8_t>& rgba) {
     rgba.resize(pixels.size() * 4);
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
+    for (std::size_t i = first; i < last; ++i) {
         const uint32_t p = pixels[i];
         rgba[i * 4] = static_cast<uint8_t>(p >> 16);
         rgba[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
         rgba[i * 4 + 2] = static_cast<uint8_t>(p);
         rgba[i * 4 + 3] = 255;
     }
+}
+
+// The rows of cells whose pixels differ between `a` and `b`, first and
+// past the last; both 0 when none does.
+std::pair<int, int> Changed_Rows(const Vga_Pixels& a, const Vga_Pixels& b) {
+    constexpr std::size_t Row_Pixels = std::size_t{Vga_Width} * Cell_Height;
+    const auto differs = [&](int row) {
+        const auto from = static_cast<std::ptrdiff_t>(row * Row_Pixels);
+        return !std::equal(a.begin() + from, a.begin() + from + Row_Pixels, b.begin() + from);
+    };
+    int first = 0, last = Vga_Height / Cell_Height;
+    while (first < last && !differs(first))
+        ++first;
+    while (last > first && !differs(last - 1))
+        --last;
+    return {first, last};
 }
 
 class Web_Io final : public Host_Io {
@@ -114,6 +133,7 @@ private:
     Vga_Input shown_;
     Blink_Phase shown_phase_;
     Vga_Pixels pixels_ = Vga_Pixels(Vga_Width * Vga_Height);
+    Vga_Pixels drawn_ = Vga_Pixels(Vga_Width * Vga_Height);  // what the canvas shows
     std::vector<uint8_t> rgba_;
     Host_Loop loop_{*this};
 };
@@ -228,9 +248,18 @@ std::optional<uint64_t> Web_Io::Present(uint64_t now_us) {
     // A display that does not flash is the same in every phase: shown as 'on'.
     const Blink_Phase phase = flashes ? Blink_Phase_At(now_us) : Blink_Phase{};
     if (redraw_ || !(input == shown_) || (flashes && !Same_Phase(phase, shown_phase_))) {
+        // Only the rows of cells that changed go to the canvas (a cursor's
+        // blink is one row).
         Render_Vga(input, phase, pixels_);
-        To_Rgba(pixels_, rgba_);
-        Page_Draw(rgba_.data(), phase.text_on, phase.cursor_on);
+        auto [first, last] = redraw_ ? std::pair{0, Vga_Height / Cell_Height} : Changed_Rows(pixels_, drawn_);
+        const std::size_t from = std::size_t(first) * Vga_Width * Cell_Height;
+        const std::size_t to = std::size_t(last) * Vga_Width * Cell_Height;
+        To_Rgba(pixels_, from, to, rgba_);
+        std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(from),
+                  pixels_.begin() + static_cast<std::ptrdiff_t>(to),
+                  drawn_.begin() + static_cast<std::ptrdiff_t>(from));
+        Page_Draw(rgba_.data(), first * Cell_Height, (last - first) * Cell_Height, phase.text_on,
+                  phase.cursor_on);
         shown_ = std::move(input);
         shown_phase_ = phase;
         redraw_ = false;
