@@ -174,8 +174,11 @@ class Page_Visit(unittest.TestCase):
         self.assert_same_screen(self.feed("Esc Esc"), "back at the menu")
 
     def test_5b_keys_typed_on_the_canvas(self):
-        # Focused without a click: a click would be the PC's too.
-        self.driver.execute_script("document.getElementById('canvas').focus()")
+        # Focused without a click: a click would be the PC's too. The
+        # window sees each key after the page: whether it was kept from the
+        # browser.
+        self.driver.execute_script("document.getElementById('canvas').focus(); window.kept = {};"
+                                   "window.addEventListener('keydown', e => { kept[e.code] = e.defaultPrevented; })")
         actions = ActionChains(self.driver)
         actions.send_keys(Keys.DOWN, Keys.UP, Keys.ENTER, "Z\u00e9 Fox", Keys.TAB, "x", Keys.BACKSPACE)
         actions.key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).send_keys(Keys.END, "!")
@@ -185,6 +188,9 @@ class Page_Visit(unittest.TestCase):
         self.assertIn("Z\x82 Fox!", self.cells()[::2].decode("latin-1"), "the typed text in code page 437")
         ActionChains(self.driver).send_keys(Keys.F1).perform()
         self.assert_same_screen(self.typed("F1"), "F1 typed: the help")
+        kept = self.driver.execute_script("return kept")
+        for code in ["Tab", "Backspace", "F1", "KeyZ", "ArrowDown"]:
+            self.assertTrue(kept.get(code), code + " was left to the browser")
         ActionChains(self.driver).send_keys(Keys.ESCAPE, Keys.ESCAPE).perform()
         self.assert_same_screen(self.typed("Esc Esc"), "Esc typed twice: the menu")
 
@@ -234,7 +240,15 @@ class Page_Visit(unittest.TestCase):
                 self.assertEqual(link.get_attribute("download"), name)
 
     def test_7_alt_x_and_the_credits(self):
-        expected = self.feed("Alt-X")
+        self.driver.execute_script("document.getElementById('canvas').focus()")
+        ActionChains(self.driver).key_down(Keys.ALT).send_keys("x").key_up(Keys.ALT).perform()
+        self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const check = () => appgen.running() ? setTimeout(check, 10) : done();
+            check();""")
+        self.history.append("Alt-X")
+        expected = headless(" ".join(self.history))
+        self.assertTrue(self.driver.execute_script("return kept.KeyX"), "Alt-X was left to the browser")
         self.assertEqual(self.driver.execute_script("return appgen.exitCode"), expected["code"])
         self.assert_same_screen(expected, "the credits")
         again = self.driver.find_element("css selector", "#again button")
@@ -247,6 +261,19 @@ class Page_Visit(unittest.TestCase):
         self.assert_same_screen(self.feed(""), "the menu after starting again")
         self.assertEqual(len(self.driver.find_elements("css selector", "#files li")), len(FORMS),
                          "the files of this visit are still listed")
+
+    def test_8b_ctrl_pause_is_ctrl_break(self):
+        self.driver.execute_script("document.getElementById('canvas').focus()")
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.PAUSE).key_up(Keys.CONTROL).perform()
+        self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const check = () => appgen.running() ? setTimeout(check, 10) : done();
+            check();""")
+        self.history.append("Ctrl-Break")
+        expected = headless(" ".join(self.history))
+        self.assertEqual(self.driver.execute_script("return appgen.exitCode"), expected["code"])
+        self.assertEqual(expected["code"], 255)
+        self.assert_same_screen(expected, "after Ctrl-Break")
 
     def test_9_no_console_errors(self):
         errors = [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
