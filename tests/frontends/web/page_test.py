@@ -214,6 +214,21 @@ class Page_Visit(unittest.TestCase):
         self.assertIn("Age/Years Modeming", "".join(expected["final"]["text"]), "the courier's form")
         self.assert_same_screen(self.feed("Esc Up"), "back at the menu, the bar on top")
 
+    def test_5d_locked_pointer_is_the_relative_mouse(self):
+        self.driver.find_element("id", "lock").click()
+        self.assertEqual(self.driver.execute_script("return document.pointerLockElement.id"), "canvas")
+        # The driver's first move under the lock comes as a jump from its
+        # pointer's origin, up and to the left: the bar on top stays there.
+        ActionChains(self.driver).move_by_offset(1, 0).perform()
+        self.typed("")
+        # 40 pixels down at scale 1: 20 mickeys, two rows and a half; the
+        # program takes a move of two rows as one step of the bar.
+        scale = self.driver.find_element("id", "canvas").rect["width"] / 720
+        ActionChains(self.driver).move_by_offset(0, int(40 * scale)).perform()
+        self.assert_same_screen(self.typed("Mouse:0,2"), "the bar one step down")
+        self.driver.execute_script("document.exitPointerLock()")
+        self.assert_same_screen(self.feed("Up"), "the bar back on top")
+
     def test_6_each_form_saved(self):
         bar = 0  # the menu keeps its bar on the form last filled in
         for row, ending in FORMS:
