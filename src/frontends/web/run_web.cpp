@@ -84,15 +84,18 @@ void To_Rgba(const Vga_Pixels& pixels, std::size_t first, std::size_t last, std:
     }
 }
 
+constexpr int Page_Rows = Vga_Height / Cell_Height;
+// The pixels of one row of cells.
+constexpr int Row_Pixels = Vga_Width * Cell_Height;
+
 // The rows of cells whose pixels differ between `a` and `b`, first and
-// past the last; both 0 when none does.
+// past the last; both the same when none does.
 std::pair<int, int> Changed_Rows(const Vga_Pixels& a, const Vga_Pixels& b) {
-    constexpr std::size_t Row_Pixels = std::size_t{Vga_Width} * Cell_Height;
     const auto differs = [&](int row) {
         const auto from = static_cast<std::ptrdiff_t>(row * Row_Pixels);
         return !std::equal(a.begin() + from, a.begin() + from + Row_Pixels, b.begin() + from);
     };
-    int first = 0, last = Vga_Height / Cell_Height;
+    int first = 0, last = Page_Rows;
     while (first < last && !differs(first))
         ++first;
     while (last > first && !differs(last - 1))
@@ -124,6 +127,7 @@ private:
     void Deliver(const Page_Event& event);
     void Deliver(const Script_Item& item);
     bool Point_At(int col, int row);
+    void Draw(Blink_Phase phase);
 
     std::deque<Page_Event> events_;
     Page_Script script_;
@@ -248,24 +252,26 @@ std::optional<uint64_t> Web_Io::Present(uint64_t now_us) {
     // A display that does not flash is the same in every phase: shown as 'on'.
     const Blink_Phase phase = flashes ? Blink_Phase_At(now_us) : Blink_Phase{};
     if (redraw_ || !(input == shown_) || (flashes && !Same_Phase(phase, shown_phase_))) {
-        // Only the rows of cells that changed go to the canvas (a cursor's
-        // blink is one row).
         Render_Vga(input, phase, pixels_);
-        auto [first, last] = redraw_ ? std::pair{0, Vga_Height / Cell_Height} : Changed_Rows(pixels_, drawn_);
-        const std::size_t from = std::size_t(first) * Vga_Width * Cell_Height;
-        const std::size_t to = std::size_t(last) * Vga_Width * Cell_Height;
-        To_Rgba(pixels_, from, to, rgba_);
-        std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(from),
-                  pixels_.begin() + static_cast<std::ptrdiff_t>(to),
-                  drawn_.begin() + static_cast<std::ptrdiff_t>(from));
-        Page_Draw(rgba_.data(), first * Cell_Height, (last - first) * Cell_Height, phase.text_on,
-                  phase.cursor_on);
+        Draw(phase);
         shown_ = std::move(input);
         shown_phase_ = phase;
         redraw_ = false;
     }
     if (flashes) return Next_Blink_Change_Us(now_us);
     return std::nullopt;
+}
+
+// Puts the rows of cells whose pixels changed on the canvas (a cursor's
+// blink is one row), all of them after a redraw.
+void Web_Io::Draw(Blink_Phase phase) {
+    const auto [first, last] = redraw_ ? std::pair{0, Page_Rows} : Changed_Rows(pixels_, drawn_);
+    const auto from = static_cast<std::ptrdiff_t>(first * Row_Pixels);
+    const auto to = static_cast<std::ptrdiff_t>(last * Row_Pixels);
+    To_Rgba(pixels_, static_cast<std::size_t>(from), static_cast<std::size_t>(to), rgba_);
+    std::copy(pixels_.begin() + from, pixels_.begin() + to, drawn_.begin() + from);
+    Page_Draw(rgba_.data(), first * Cell_Height, (last - first) * Cell_Height, phase.text_on,
+              phase.cursor_on);
 }
 
 void Web_Io::Finish(int /*code*/) {
