@@ -60,7 +60,6 @@ struct Page_Event {
     enum class Kind : uint8_t { Key, Break, Motion, Button, Point };
     Kind kind = Kind::Key;
     Pc_Key key;
-    bool pasted = false;
     int dx = 0, dy = 0;    // Motion: mickeys
     int col = 0, row = 0;  // Point, Button: the cell under the pointer, from 0; -1 when locked
     int button = 0;
@@ -203,7 +202,7 @@ bool Web_Io::Point_At(int col, int row) {
 void Web_Io::Deliver(const Page_Event& event) {
     switch (event.kind) {
         case Page_Event::Kind::Key:
-            loop_.Deliver_Key(event.key, event.pasted);
+            loop_.Deliver_Key(event.key);
             break;
         case Page_Event::Kind::Break:
             loop_.Deliver_Break();
@@ -314,13 +313,12 @@ void Watch_Files(const platform::Trace_Record& record) {
     }
 }
 
-void Queue_Keys(const std::vector<Host_Key>& keys, bool pasted = false) {
+void Queue_Keys(const std::vector<Host_Key>& keys) {
     if (Io == nullptr) return;
     for (const Host_Key& key : keys) {
         Page_Event event;
         event.kind = key.kind == Host_Key::Kind::Break ? Page_Event::Kind::Break : Page_Event::Kind::Key;
         event.key = key.key;
-        event.pasted = pasted;
         Io->Queue(event);
     }
 }
@@ -391,14 +389,6 @@ EMSCRIPTEN_KEEPALIVE void appgen_key_up(const char* code) {
     std::vector<Host_Key> keys;
     Place_Released(Keys, Key_Place_From_Code(code), keys);
     Queue_Keys(keys);
-}
-
-// Text pasted onto the canvas: typed as a paste.
-EMSCRIPTEN_KEEPALIVE void appgen_paste(const char* utf8) {
-    Key_Translator plain;
-    std::vector<Host_Key> keys;
-    Text_Typed(plain, utf8, keys);
-    Queue_Keys(keys, true);
 }
 
 // Relative motion in mickeys (the pointer is locked to the canvas).
