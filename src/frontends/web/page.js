@@ -259,8 +259,9 @@
         api.exitCode = null;
         document.getElementById('again').hidden = true;
         Module.ccall('appgen_run', 'number', [], [], {async: true}).then(code => {
+            // Only "start again" starts it again: a key pressed over the
+            // credits is not taken for one.
             running = false;
-            wanted = false;
             api.exitCode = code;
             buttonsDown.clear();
             page.scriptDone();
