@@ -269,6 +269,9 @@ class Page_Visit(unittest.TestCase):
         again = self.driver.find_element("css selector", "#again button")
         self.assertTrue(again.is_displayed())
         self.assertEqual(again.text, "start again")
+        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        time.sleep(0.2)
+        self.assertFalse(self.driver.execute_script("return appgen.running()"), "a key started it again")
 
     def test_8_start_again(self):
         self.driver.find_element("css selector", "#again button").click()
