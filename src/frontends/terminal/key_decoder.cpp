@@ -13,6 +13,8 @@ constexpr char Esc = '\x1b';
 constexpr std::string_view Paste_End = "\x1b[201~";
 // A sequence longer than this is noise, not a key.
 constexpr std::size_t Longest_Sequence = 48;
+// Nor is a reply longer than this one the front end asked for.
+constexpr std::size_t Longest_Reply = 512;
 
 // What a sequence names, before the BIOS rules pick the stored key: modifiers
 // can still be added (an Esc prefix is Alt) and resolve against the key's row.
@@ -413,6 +415,35 @@ Step Ss3(std::string_view s) {
 
 Step Parse_Front(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out, bool final);
 
+// ESC ] text, ended by BEL or ST (ESC \): the terminal answering a
+// question. A reply is text, so any other control byte cuts it off: what
+// came is dropped and that byte read afresh. A pause settles a cut-off
+// reply the same way, and ESC ] alone as Alt-], unless a reply is awaited.
+Step Osc(Key_Decoder& decoder, std::string_view s, bool final) {
+    std::size_t j = 2;
+    while (j < s.size() && j <= Longest_Reply && s[j] >= 0x20 && s[j] < 0x7F)
+        ++j;
+    if (j > Longest_Reply) return Used(j);
+    if (j == s.size() || (s[j] == Esc && j + 1 == s.size())) {
+        if (!final || decoder.awaiting_reply) return More();
+        return s.size() == 2 ? Used(2, Direct(Alt_Key(']'))) : Used(s.size());
+    }
+    std::size_t end = j + 1;
+    if (s[j] == Esc && s[j + 1] == '\\')
+        end = j + 2;
+    else if (s[j] != '\a')
+        return Used(j);
+    decoder.replies.emplace_back(s.substr(2, j - 2));
+    return Used(end);
+}
+
+// Held for a reply that is awaited: a lone Esc or an unfinished OSC string.
+bool Holds_Reply(const Key_Decoder& decoder) {
+    const std::string_view s = decoder.pending;
+    return decoder.awaiting_reply && !decoder.in_paste && !s.empty() && s[0] == Esc &&
+           (s.size() == 1 || s[1] == ']');
+}
+
 // A key string from terminfo at the front: a whole match, or a prefix of one.
 std::optional<Step> Extra_String(const Key_Decoder& decoder, std::string_view s, bool final) {
     std::size_t best = 0;
@@ -433,9 +464,10 @@ std::optional<Step> Extra_String(const Key_Decoder& decoder, std::string_view s,
 
 Step Escape(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out, bool final) {
     if (const auto extra = Extra_String(decoder, s, final)) return *extra;
-    if (s.size() == 1) return final ? Used(1, Named(Key_Name::Esc)) : More();
+    if (s.size() == 1) return final && !decoder.awaiting_reply ? Used(1, Named(Key_Name::Esc)) : More();
     const uint8_t second = static_cast<uint8_t>(s[1]);
     Step step;
+    if (second == ']') return Osc(decoder, s, final);
     if (second == '[')
         step = Csi(decoder, s, out);
     else if (second == 'O')
@@ -604,14 +636,20 @@ void Decode(Key_Decoder& decoder, std::string_view bytes, std::vector<Input_Even
     Run(decoder, out, false);
 }
 
+std::vector<std::string> Take_Replies(Key_Decoder& decoder) {
+    std::vector<std::string> replies;
+    replies.swap(decoder.replies);
+    return replies;
+}
+
 bool Decode_Waiting(const Key_Decoder& decoder) {
-    return !decoder.pending.empty() && !decoder.in_paste;
+    return !decoder.pending.empty() && !decoder.in_paste && !Holds_Reply(decoder);
 }
 
 void Decode_Timeout(Key_Decoder& decoder, std::vector<Input_Event>& out) {
     if (decoder.in_paste) return;
     Run(decoder, out, true);
-    decoder.pending.clear();
+    if (!Holds_Reply(decoder)) decoder.pending.clear();
 }
 
 }  // namespace frontends

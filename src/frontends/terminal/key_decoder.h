@@ -1,7 +1,8 @@
 // Terminal input as the PC would have seen it: bytes from the terminal in,
 // keys (as the BIOS stores them) and mouse reports out. Pure: it keeps the
 // bytes of an unfinished sequence between calls, and the caller tells it
-// when a pause has made a lone Esc final.
+// when a pause has made a lone Esc final. The terminal's answers to the
+// front end's questions (OSC strings) come out as replies, never as keys.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,11 @@ struct Key_Decoder {
     std::string pending;  // an unfinished sequence or character
     bool in_paste = false;
     bool paste_after_cr = false;  // a pasted CR LF is one Enter
+    // A reply to a question is still to come: an Esc, or the start of an
+    // OSC string, waits for the rest however long the pause.
+    bool awaiting_reply = false;
+    // The OSC strings' texts ("4;1;rgb:aaaa/0000/0000") not yet taken.
+    std::vector<std::string> replies;
 };
 
 // A key string (from terminfo) for the table; ignored when it does not start
@@ -49,8 +55,11 @@ void Add_Key_String(Key_Decoder& decoder, std::string_view bytes, Pc_Key key);
 // Decodes `bytes` after what is pending; complete events go to `out`.
 void Decode(Key_Decoder& decoder, std::string_view bytes, std::vector<Input_Event>& out);
 
+// The terminal's replies decoded so far, in order; the decoder keeps none.
+std::vector<std::string> Take_Replies(Key_Decoder& decoder);
+
 // True while bytes are held that a pause would settle (a lone Esc, half a
-// sequence or character).
+// sequence or character); not the start of a reply that is awaited.
 bool Decode_Waiting(const Key_Decoder& decoder);
 
 // No byte came for Esc_Timeout_Ms: what is held is final (a lone Esc is the

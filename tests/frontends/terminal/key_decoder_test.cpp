@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,107 @@ TEST(Mouse_Reports, Sgr_And_X10_Forms_Give_Cells_And_Buttons) {
         for (const auto& events : Every_Way("xterm", c.bytes)) {
             EXPECT_EQ(events, c.expected) << Printable(c.bytes) << " gave " << Describe(events);
         }
+    }
+}
+
+// --- The terminal's replies: taken aside, never keys ------------------------
+
+struct Reply_Case {
+    const char* name;
+    std::string_view bytes;
+    std::vector<Input_Event> keys;
+    std::vector<std::string> replies;
+};
+
+// `bytes` in the pieces that `cuts` mark, a pause after each piece when
+// `pauses` (allowed only while a reply is awaited).
+void Decode_In_Pieces(Key_Decoder& decoder, std::string_view bytes, const std::vector<std::size_t>& cuts,
+                      bool pauses, std::vector<Input_Event>& events) {
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= cuts.size(); ++i) {
+        const std::size_t to = i < cuts.size() ? cuts[i] : bytes.size();
+        Decode(decoder, bytes.substr(from, to - from), events);
+        if (pauses) Decode_Timeout(decoder, events);
+        from = to;
+    }
+}
+
+TEST(Replies, Never_Reach_The_Program_As_Keys_However_The_Reads_Split) {
+    const Reply_Case cases[] = {
+        {"ended by ST", "\x1b]4;3;rgb:0000/aaaa/aaaa\x1b\\", {}, {"4;3;rgb:0000/aaaa/aaaa"}},
+        {"ended by BEL", "\x1b]4;15;rgb:ffff/ffff/ffff\a", {}, {"4;15;rgb:ffff/ffff/ffff"}},
+        {"between keys",
+         "a\x1b]4;0;rgb:0000/0000/0000\x1b\\\rb",
+         {Key('a', 0), Key(13, 0x1C), Key('b', 0)},
+         {"4;0;rgb:0000/0000/0000"}},
+        {"two at once",
+         "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b]4;2;rgb:0/cd/0\x1b\\",
+         {},
+         {"4;1;rgb:cdcd/0000/0000", "4;2;rgb:0/cd/0"}},
+        {"another kind", "\x1b]11;rgb:0000/0000/0000\a\r", {Key(13, 0x1C)}, {"11;rgb:0000/0000/0000"}},
+    };
+    for (const Reply_Case& c : cases) {
+        std::vector<std::vector<std::size_t>> splits = {{}};
+        std::vector<std::size_t> every_byte;
+        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+            splits.push_back({cut});
+            every_byte.push_back(cut);
+        }
+        splits.push_back(every_byte);
+        for (const bool awaited : {false, true}) {
+            for (const bool pauses : {false, true}) {
+                if (pauses && !awaited) continue;  // then a pause makes a lone Esc the Esc key
+                for (const auto& cuts : splits) {
+                    Key_Decoder decoder;
+                    decoder.awaiting_reply = awaited;
+                    std::vector<Input_Event> events;
+                    Decode_In_Pieces(decoder, c.bytes, cuts, pauses, events);
+                    const std::string how = std::string(c.name) + " in " + std::to_string(cuts.size() + 1) +
+                                            " pieces" + (pauses ? " with pauses" : "") +
+                                            (awaited ? ", awaited" : "");
+                    EXPECT_EQ(events, c.keys) << how << " gave " << Describe(events);
+                    EXPECT_EQ(Take_Replies(decoder), c.replies) << how;
+                    EXPECT_FALSE(Decode_Waiting(decoder)) << how << ": bytes still held";
+                    EXPECT_TRUE(Take_Replies(decoder).empty()) << how << ": taken twice";
+                }
+            }
+        }
+    }
+}
+
+TEST(Replies, A_Reply_Cut_Off_By_A_Control_Byte_Is_Dropped_And_That_Byte_Read) {
+    Key_Decoder decoder;
+    std::vector<Input_Event> events;
+    Decode(decoder, "\x1b]4;1;rgb:cd\r\x1b]4;2;rgb:0\x1bOP", events);
+    EXPECT_EQ(events, (std::vector<Input_Event>{Key(13, 0x1C), Key(0, 0x3B)})) << Describe(events);
+    EXPECT_TRUE(Take_Replies(decoder).empty());
+    Decode(decoder, std::string(600, 'x'), events);
+    EXPECT_TRUE(Take_Replies(decoder).empty());
+    EXPECT_LE(decoder.pending.size(), 600u) << "an endless reply is not held";
+}
+
+TEST(Replies, While_One_Is_Awaited_Esc_And_An_Unfinished_Reply_Wait_Out_Any_Pause) {
+    const std::optional<Pc_Key> alt_bracket = Alt_Key(']');
+    for (const std::string_view bytes :
+         {std::string_view("\x1b"), std::string_view("\x1b]"), std::string_view("\x1b]4;7;rgb:aaaa/aa")}) {
+        Key_Decoder decoder;
+        decoder.awaiting_reply = true;
+        std::vector<Input_Event> events;
+        Decode(decoder, bytes, events);
+        EXPECT_FALSE(Decode_Waiting(decoder)) << Printable(bytes) << ": no pause should settle it";
+        Decode_Timeout(decoder, events);
+        EXPECT_TRUE(events.empty()) << Printable(bytes) << " gave " << Describe(events);
+        // The deadline passed: what is held is settled as any other input.
+        decoder.awaiting_reply = false;
+        EXPECT_TRUE(Decode_Waiting(decoder)) << Printable(bytes);
+        Decode_Timeout(decoder, events);
+        std::vector<Input_Event> expected;
+        if (bytes == "\x1b") expected.push_back(Key(27, 0x01));
+        if (bytes == "\x1b]" && alt_bracket)
+            expected.push_back(Key(alt_bracket->character, alt_bracket->scan));
+        EXPECT_EQ(events, expected) << Printable(bytes) << " after the deadline gave " << Describe(events);
+        EXPECT_TRUE(Take_Replies(decoder).empty());
+        EXPECT_FALSE(Decode_Waiting(decoder));
     }
 }
 
