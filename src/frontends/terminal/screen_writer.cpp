@@ -45,11 +45,35 @@ bool Is_Blank(uint8_t c) {
 // rather than twice a cell.
 using Colour_Codes = std::array<uint32_t, 16>;
 
-Colour_Codes Codes_Of(Colour_Depth depth, const Screen_Frame& frame) {
+Colour_Codes Codes_Of(const Writer_Options& options, const Screen_Frame& frame) {
     Colour_Codes codes{};
-    for (std::size_t c = 0; c < codes.size(); ++c)
-        codes[c] = Colour_Code(depth, frame.colours[c]);
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+        codes[c] = options.palette ? Ansi_Index(static_cast<uint8_t>(c))
+                                   : Colour_Code(options.depth, frame.colours[c]);
+    }
     return codes;
+}
+
+// How cell colours go out: palette mode uses the 16 indexed ones.
+Colour_Depth Sgr_Depth(const Writer_Options& options) {
+    return options.palette ? Colour_Depth::Colour_16 : options.depth;
+}
+
+// OSC 4 for the entries that differ from what the terminal was given.
+std::string Palette_Update(Screen_Writer& writer, const Screen_Frame& frame) {
+    std::string out;
+    for (uint8_t c = 0; c < 16; ++c) {
+        const uint8_t entry = Ansi_Index(c);
+        const platform::Rgb colour = frame.colours[c];
+        const platform::Rgb shown = writer.entries[entry];
+        if (writer.entries_set && shown.r == colour.r && shown.g == colour.g && shown.b == colour.b) continue;
+        if (out.empty()) out += "\x1b]4";
+        Append_Palette_Entry(out, entry, colour);
+        writer.entries[entry] = colour;
+    }
+    writer.entries_set = true;
+    if (!out.empty()) out += "\x1b\\";
+    return out;
 }
 
 Cell_Look Look_Of(const Writer_Options& options, const Screen_Frame& frame, const Colour_Codes& codes,
@@ -147,6 +171,7 @@ void Forget_Terminal(Screen_Writer& writer) {
     writer.fg_set = writer.bg_set = writer.blink = false;
     writer.at_col = writer.at_row = 0;
     writer.cursor_visible = writer.cursor_block = -1;
+    writer.entries_set = false;
 }
 
 // Moves the terminal's cursor to a cell of the row, by rewriting a short
@@ -190,7 +215,7 @@ std::string Cells_Update(Screen_Writer& writer, const std::array<Cell_Look, 2000
             const std::size_t i = static_cast<std::size_t>((row - 1) * Page_Cols + col - 1);
             if (!full && looks[i] == writer.shown[i]) continue;
             Move_To(out, writer, sgr, looks, col, row);
-            Append_Sgr(out, writer.options.depth, sgr, looks[i]);
+            Append_Sgr(out, Sgr_Depth(writer.options), sgr, looks[i]);
             out += Glyphs()[looks[i].glyph];
             writer.shown[i] = looks[i];
             // With line wrap off the cursor stays on the last column; some
@@ -300,11 +325,12 @@ bool Page_Hidden(const Screen_Writer& writer) {
 std::string Write_Frame(Screen_Writer& writer, const Screen_Frame& frame) {
     if (Page_Hidden(writer)) return Notice(writer);
     writer.notice_shown = false;
-    const Colour_Codes codes = Codes_Of(writer.options.depth, frame);
+    const Colour_Codes codes = Codes_Of(writer.options, frame);
     std::array<Cell_Look, 2000> looks;
     for (std::size_t i = 0; i < looks.size(); ++i)
         looks[i] = Look_Of(writer.options, frame, codes, i);
     std::string body = Cells_Update(writer, looks);
+    if (writer.options.palette) body.insert(0, Palette_Update(writer, frame));
     if (!body.empty() && !writer.options.synchronized && writer.cursor_visible != 0) {
         // Without synchronized output the cursor would be seen running over the screen.
         body.insert(0, Cursor_Hide);
@@ -326,10 +352,11 @@ std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame,
     // Left for good in the normal screen: blinking text stays visible.
     Writer_Options still = options;
     still.sgr_blink = false;
+    still.palette = false;
     Screen_Frame shown = frame;
     shown.blink_shown = true;
     const uint32_t black = Colour_Code(options.depth, platform::Rgb{});
-    const Colour_Codes codes = Codes_Of(options.depth, shown);
+    const Colour_Codes codes = Codes_Of(still, shown);
     const int width = std::clamp(cols, 0, Page_Cols);
     const int last_row = std::clamp(static_cast<int>(frame.cursor.row), 1, Page_Rows);
 

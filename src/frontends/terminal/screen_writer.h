@@ -1,6 +1,8 @@
 // The bytes that bring the terminal from what it shows to the PC's text
 // page: only the cells that changed, colours as deltas from the terminal's
-// current ones, every character as its glyph (never a control byte).
+// current ones, every character as its glyph (never a control byte). In
+// palette mode the cells use the terminal's 16 indexed colours and those
+// entries are set to the PC's, so a palette change sends only the entries.
 #pragma once
 
 #include <array>
@@ -25,6 +27,7 @@ struct Writer_Options {
     bool sgr_blink = true;     // the terminal blinks SGR 5 text itself
     bool synchronized = true;  // a frame of 1 KiB or more inside ESC[?2026h ... ESC[?2026l
     bool cursor_shape = true;  // DECSCUSR sets the cursor's shape
+    bool palette = false;      // cells in the 16 indexed colours, set by OSC 4
 };
 
 // What the PC shows: its text page, the 16 text colours as they look now,
@@ -58,6 +61,9 @@ struct Screen_Writer {
     uint32_t fg = 0, bg = 0;
     int at_col = 0, at_row = 0;                  // its cursor; 0 when not known
     int cursor_visible = -1, cursor_block = -1;  // -1 not known
+    // Palette mode: the 16 entries as set, in ANSI order.
+    std::array<platform::Rgb, 16> entries{};
+    bool entries_set = false;
 };
 
 // A writer for a terminal of that size whose contents are not known.
@@ -81,7 +87,8 @@ bool Page_Hidden(const Screen_Writer& writer);
 bool Frame_Blinks(const Screen_Frame& frame);
 
 // The page as left on the normal screen at the end: the rows above the
-// cursor in their colours, then the cursor row up to the cursor.
+// cursor in their colours, then the cursor row up to the cursor. The colours
+// are direct ones even in palette mode: the terminal's own entries come back.
 std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame, int cols);
 
 // The notice, its words wrapped to the width there is.

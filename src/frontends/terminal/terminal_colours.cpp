@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string_view>
 
 namespace frontends {
 
@@ -100,6 +101,23 @@ void Append_Sgr_Colour(std::string& out, Colour_Depth depth, uint32_t code, bool
             else
                 Append_Number(out, (background ? 100 : 90) + code - 8);
             return;
+    }
+}
+
+uint8_t Ansi_Index(uint8_t pc_colour) {
+    return static_cast<uint8_t>((pc_colour & 0x0A) | (pc_colour & 1) << 2 | (pc_colour & 4) >> 2);
+}
+
+void Append_Palette_Entry(std::string& out, uint8_t ansi_index, platform::Rgb colour) {
+    constexpr std::string_view hex = "0123456789abcdef";
+    out += ';';
+    Append_Number(out, ansi_index);
+    out += ";rgb:";
+    const std::array<uint8_t, 3> components = {colour.r, colour.g, colour.b};
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0) out += '/';
+        out += hex[components[i] >> 4];
+        out += hex[components[i] & 0x0F];
     }
 }
 

@@ -1,6 +1,6 @@
 // Colours the terminal can show for the PC's 8-bit RGB: itself (24-bit), the
 // nearest of the xterm 256-colour palette, or the nearest of the 16 ANSI
-// colours.
+// colours; or the terminal's 16 indexed colours set to the PC's own.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +24,10 @@ uint8_t Nearest_16(platform::Rgb colour);
 uint32_t Colour_Code(Colour_Depth depth, platform::Rgb colour);
 // The SGR parameters for a colour code: "38;2;r;g;b", "48;5;n", "31", "104"...
 void Append_Sgr_Colour(std::string& out, Colour_Depth depth, uint32_t code, bool background);
+
+// The ANSI index (0 black, 1 red, ...) of a PC text colour (1 blue, 4 red, ...).
+uint8_t Ansi_Index(uint8_t pc_colour);
+// One entry of an OSC 4 setting, ";3;rgb:aa/55/00": entry `ansi_index` shows `colour`.
+void Append_Palette_Entry(std::string& out, uint8_t ansi_index, platform::Rgb colour);
 
 }  // namespace frontends

@@ -46,6 +46,8 @@ public:
         screen_ = vterm_obtain_screen(vt_);
         callbacks_.settermprop = &Virtual_Terminal::Set_Property;
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        fallbacks_.osc = &Virtual_Terminal::Osc;
+        vterm_screen_set_unrecognised_fallbacks(screen_, &fallbacks_, this);
         vterm_screen_reset(screen_, 1);
     }
     ~Virtual_Terminal() { vterm_free(vt_); }
@@ -65,11 +67,39 @@ public:
         vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
         return pos;
     }
+    // A colour as the terminal draws it, through its palette.
+    platform::Rgb Drawn(VTermColor colour) const {
+        vterm_screen_convert_color_to_rgb(screen_, &colour);
+        return {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+    }
     bool cursor_visible = true;
     int cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
     bool cursor_blink = true;
+    int palette_sets = 0;  // OSC 4 strings taken
+    int entries_set = 0;   // entries they set
 
 private:
+    // OSC 4 as xterm takes it: pairs of an entry and rgb:rr/gg/bb.
+    static int Osc(const char* command, std::size_t length, void* user) {
+        auto* self = static_cast<Virtual_Terminal*>(user);
+        const std::string text(command, length);
+        if (!text.starts_with("4;")) return 0;
+        ++self->palette_sets;
+        std::size_t at = 2;
+        while (at < text.size()) {
+            unsigned entry = 0, r = 0, g = 0, b = 0;
+            int used = 0;
+            if (std::sscanf(text.c_str() + at, "%u;rgb:%2x/%2x/%2x%n", &entry, &r, &g, &b, &used) != 4)
+                return 0;
+            VTermColor colour;
+            vterm_color_rgb(&colour, static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                            static_cast<uint8_t>(b));
+            vterm_state_set_palette_color(vterm_obtain_state(self->vt_), static_cast<int>(entry), &colour);
+            ++self->entries_set;
+            at += static_cast<std::size_t>(used) + 1;
+        }
+        return 1;
+    }
     static int Set_Property(VTermProp prop, VTermValue* value, void* user) {
         auto* self = static_cast<Virtual_Terminal*>(user);
         if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = value->boolean;
@@ -80,6 +110,7 @@ private:
     VTerm* vt_;
     VTermScreen* screen_;
     VTermScreenCallbacks callbacks_{};
+    VTermParserCallbacks fallbacks_{};
 };
 
 bool Is_Blank(uint8_t c) {
@@ -95,9 +126,16 @@ std::string Colour_Text(const VTermColor& c) {
     return text;
 }
 
-// What the terminal must hold for the PC colour `rgb` at this depth.
-bool Colour_Matches(const VTermColor& shown, Colour_Depth depth, platform::Rgb rgb) {
-    switch (depth) {
+// What the terminal must hold for the PC colour `rgb` with these options:
+// in palette mode one of the 16 entries, drawn as exactly that colour.
+bool Colour_Matches(const Virtual_Terminal& terminal, const VTermColor& shown, const Writer_Options& options,
+                    platform::Rgb rgb) {
+    if (options.palette) {
+        const platform::Rgb drawn = terminal.Drawn(shown);
+        return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx < 16 && drawn.r == rgb.r &&
+               drawn.g == rgb.g && drawn.b == rgb.b;
+    }
+    switch (options.depth) {
         case Colour_Depth::True_Colour:
             return VTERM_COLOR_IS_RGB(&shown) && !VTERM_COLOR_IS_DEFAULT_FG(&shown) &&
                    !VTERM_COLOR_IS_DEFAULT_BG(&shown) && shown.rgb.red == rgb.r && shown.rgb.green == rgb.g &&
@@ -129,10 +167,10 @@ int Expect_Shows(const Virtual_Terminal& terminal, const Screen_Frame& frame, co
             uint32_t shown = cell.chars[0] == 0 ? 0x20 : cell.chars[0];
             std::string problem;
             if (shown != expected || cell.width != 1) problem += " glyph";
-            if (!Colour_Matches(cell.bg, options.depth, frame.colours[attribute >> 4 & 7]))
+            if (!Colour_Matches(terminal, cell.bg, options, frame.colours[attribute >> 4 & 7]))
                 problem += " background";
             if (!Is_Blank(glyph)) {
-                if (!Colour_Matches(cell.fg, options.depth, frame.colours[attribute & 0x0F]))
+                if (!Colour_Matches(terminal, cell.fg, options, frame.colours[attribute & 0x0F]))
                     problem += " foreground";
                 if (static_cast<bool>(cell.attrs.blink) != (blinks && options.sgr_blink)) problem += " blink";
             }
@@ -148,12 +186,22 @@ int Expect_Shows(const Virtual_Terminal& terminal, const Screen_Frame& frame, co
     return wrong;
 }
 
-// The writer's output may hold only glyphs (no C0 or C1 control, no DEL)
-// and its own CSI sequences, each ending in one of the finals it uses.
+// The writer's output may hold only glyphs (no C0 or C1 control, no DEL),
+// its own CSI sequences, each ending in one of the finals it uses, and
+// OSC 4 settings of entries to rgb: values.
 void Expect_No_Stray_Controls(std::string_view out, const std::string& context) {
     std::size_t i = 0;
     while (i < out.size()) {
         const auto byte = static_cast<uint8_t>(out[i]);
+        if (byte == 0x1B && out.substr(i).starts_with("\x1b]4;")) {
+            const std::size_t end = out.find("\x1b\\", i);
+            ASSERT_NE(end, std::string_view::npos) << context << ": unfinished OSC at byte " << i;
+            const std::string_view body = out.substr(i + 4, end - i - 4);
+            ASSERT_EQ(body.find_first_not_of("0123456789abcdef;rgb:/"), std::string_view::npos)
+                << context << ": OSC 4 with " << body;
+            i = end + 2;
+            continue;
+        }
         if (byte == 0x1B) {
             ASSERT_LT(i + 1, out.size()) << context << ": Esc at the end";
             ASSERT_EQ(out[i + 1], '[') << context << ": Esc not starting a CSI at byte " << i;
@@ -221,6 +269,8 @@ const Writer_Case Writer_Cases[] = {
     {"Colours_16", {Colour_Depth::Colour_16, true, true, true}},
     {"True_Colour_Drawn_Blink_No_Sync", {Colour_Depth::True_Colour, false, false, true}},
     {"Colours_256_Drawn_Blink", {Colour_Depth::Colour_256, false, true, true}},
+    {"Palette", {Colour_Depth::Colour_256, true, true, true, true}},
+    {"Palette_Drawn_Blink_No_Sync", {Colour_Depth::True_Colour, false, false, true, true}},
 };
 
 class Writer_Pages : public ::testing::TestWithParam<Writer_Case> {};
@@ -325,6 +375,70 @@ TEST(Writer_Deltas, A_Palette_Change_Redraws_The_Cells_Of_That_Colour_Only) {
     terminal.Feed(out);
     EXPECT_EQ(Expect_Shows(terminal, frame, writer.options, "after the red changed"), 0);
     EXPECT_LT(out.size(), 200u) << "only row 3 uses red";
+}
+
+// --- Palette mode: the terminal's 16 entries carry the PC's colours --------
+
+TEST(Writer_Palette, A_Palette_Write_Sends_Only_The_Entries_That_Changed) {
+    Writer_Options options;
+    options.depth = Colour_Depth::Colour_256;
+    options.palette = true;
+    Screen_Writer writer;
+    Writer_Reset(writer, options, 80, 25);
+    Virtual_Terminal terminal(80, 25);
+    Screen_Frame frame = Blank_Frame();
+    for (int col = 1; col <= 80; ++col) {
+        Put(frame, col, 1, 'x', static_cast<uint8_t>(col % 128));
+        Put(frame, col, 25, ' ', 0x30);  // the status row: cyan
+    }
+    terminal.Feed(Write_Frame(writer, frame));
+    EXPECT_EQ(terminal.entries_set, 16) << "the first frame sets every entry";
+    ASSERT_EQ(Expect_Shows(terminal, frame, options, "first frame"), 0);
+
+    frame.colours[3] = {0x00, 0x80, 0x80};
+    EXPECT_EQ(Write_Frame(writer, frame), "\x1b]4;6;rgb:00/80/80\x1b\\") << "cyan is ANSI entry 6";
+    EXPECT_EQ(Write_Frame(writer, frame), "") << "nothing changed";
+
+    for (platform::Rgb& rgb : frame.colours) {  // a fade step
+        rgb = {static_cast<uint8_t>(rgb.r * 7 / 8), static_cast<uint8_t>(rgb.g * 7 / 8),
+               static_cast<uint8_t>(rgb.b * 7 / 8)};
+    }
+    frame.colours[0] = {};  // black stays black
+    const std::string step = Write_Frame(writer, frame);
+    terminal.Feed(step);
+    EXPECT_EQ(step.rfind("\x1b]4;", 0), 0u) << "a fade step is one palette setting";
+    EXPECT_EQ(step.find("\x1b\\"), step.size() - 2) << "and no cell";
+    EXPECT_EQ(step.find(";0;rgb:"), std::string::npos) << "an unchanged entry is not sent";
+    EXPECT_LE(step.size(), 15u * 16 + 5) << "fifteen entries of at most 16 bytes";
+    ASSERT_EQ(Expect_Shows(terminal, frame, options, "after the fade step"), 0);
+
+    // After a suspend the terminal has its own colours again.
+    Writer_Invalidate(writer);
+    const int before = terminal.entries_set;
+    terminal.Feed(Write_Frame(writer, frame));
+    EXPECT_EQ(terminal.entries_set - before, 16) << "all entries are set again";
+    EXPECT_EQ(Expect_Shows(terminal, frame, options, "after a suspend"), 0);
+}
+
+TEST(Writer_Palette, The_Final_Page_Keeps_Direct_Colours_For_The_Terminal_Own_Palette) {
+    Screen_Frame frame = Blank_Frame();
+    for (int col = 1; col <= 80; ++col)
+        Put(frame, col, 1, 'C', 0x3E);
+    frame.cursor = {1, 2, 6, 7, false};
+    for (const Colour_Depth depth : {Colour_Depth::True_Colour, Colour_Depth::Colour_256}) {
+        Writer_Options options;
+        options.depth = depth;
+        options.palette = true;
+        Virtual_Terminal terminal(80, 5);
+        terminal.Feed(Final_Page(options, frame, 80));
+        Writer_Options direct = options;
+        direct.palette = false;
+        for (int col = 1; col <= 80; ++col) {
+            ASSERT_TRUE(Colour_Matches(terminal, terminal.Cell(col, 1).bg, direct, Vga_Colours[3])) << col;
+            ASSERT_TRUE(Colour_Matches(terminal, terminal.Cell(col, 1).fg, direct, Vga_Colours[14])) << col;
+        }
+        EXPECT_EQ(terminal.palette_sets, 0);
+    }
 }
 
 struct Cursor_Case {
@@ -517,7 +631,7 @@ TEST(Final_Page, Leaves_The_Rows_Above_The_Cursor_And_Puts_The_Prompt_Where_It_S
     for (int col = 1; col <= 80; ++col) {
         EXPECT_EQ(terminal.Cell(col, 1).chars[0], data::Cp437_Unicode[static_cast<uint8_t>(0xB0 + col % 3)])
             << col;
-        EXPECT_TRUE(Colour_Matches(terminal.Cell(col, 1).bg, options.depth, Vga_Colours[1])) << col;
+        EXPECT_TRUE(Colour_Matches(terminal, terminal.Cell(col, 1).bg, options, Vga_Colours[1])) << col;
     }
     EXPECT_EQ(terminal.Cell(3, 2).chars[0], uint32_t{'C'});
     EXPECT_EQ(terminal.Cell(4, 2).chars[0], uint32_t{'r'});
