@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/machine.h"
 
 namespace frontends {
+
+// --palette: find out whether the terminal's 16 colours can be set (auto),
+// set them anyway (set), or always colour the cells directly (cells).
+enum class Palette_Mode : uint8_t { Auto, Set, Cells };
 
 struct Options {
     platform::Machine_Config machine;
@@ -18,6 +23,8 @@ struct Options {
     std::optional<std::string> snap_dir;    // --snap-dir DIR (default: the current directory)
     std::optional<std::string> trace_file;  // --trace FILE
     bool png = false;                       // --png: snap-N.png and final.png beside the JSON
+    // terminal
+    Palette_Mode palette = Palette_Mode::Auto;  // --palette auto|set|cells
     // any front end
     std::optional<std::string> audio_out;  // --audio-out FILE.wav
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -25,7 +26,7 @@ std::array<int, 2> Signal_Pipe = {-1, -1};
 
 // Read by the signal handlers, so fixed storage only.
 volatile sig_atomic_t Active = 0;
-std::array<char, 512> Restore_Bytes{};
+std::array<char, 1024> Restore_Bytes{};
 std::size_t Restore_Length = 0;
 
 constexpr std::array<int, 6> Forwarded_Signals = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
@@ -56,6 +57,9 @@ std::vector<Mode> Modes_Of(const Tty_Modes& modes) {
     };
     if (modes.cursor_shape) table.push_back({"", "\x1b[0 q", "the writer gives the cursor the PC's shape"});
     table.push_back({"", Colours_Reset, "the writer sets the colours of every cell"});
+    if (!modes.colours_back.empty())
+        table.push_back(
+            {"", modes.colours_back, "in palette mode the writer sets the terminal's 16 colours"});
     table.push_back({modes.keypad_on, modes.keypad_off, "the keypad's keys send the strings terminfo gives"});
     if (modes.mouse) {
         table.push_back(
@@ -178,6 +182,19 @@ bool Write_All(std::string_view bytes) {
     return true;
 }
 
+// What a crash handler writes, made while no handler can be reading it.
+void Prepare_Restore(const Tty_Modes& modes) {
+    const sig_atomic_t active = Active;
+    Active = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    Modes = modes;
+    const std::string restore = Tty_Leave_Bytes(modes);
+    Restore_Length = std::min(restore.size(), Restore_Bytes.size());
+    std::memcpy(Restore_Bytes.data(), restore.data(), Restore_Length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    Active = active;
+}
+
 }  // namespace
 
 bool Tty_Open(std::string& reason) {
@@ -209,16 +226,17 @@ int Tty_Fd() {
 }
 
 void Tty_Enter(const Tty_Modes& modes) {
-    Modes = modes;
-    const std::string restore = Tty_Leave_Bytes(modes);
-    Restore_Length = std::min(restore.size(), Restore_Bytes.size());
-    std::memcpy(Restore_Bytes.data(), restore.data(), Restore_Length);
+    Prepare_Restore(modes);
     Set_Handlers();
     const termios raw = Raw_Of(Saved);
     // Keys typed ahead stay: the PC would have kept them in its buffer.
     tcsetattr(Tty, TCSADRAIN, &raw);
     Active = 1;
     Write_All(Tty_Enter_Bytes(modes));
+}
+
+void Tty_Set_Modes(const Tty_Modes& modes) {
+    Prepare_Restore(modes);
 }
 
 void Tty_Leave(std::string_view then) {

@@ -14,6 +14,7 @@ struct Tty_Modes {
     std::string keypad_on, keypad_off;  // the terminal's keypad-transmit strings
     bool mouse = true;                  // mouse reports
     bool cursor_shape = true;           // the terminal takes DECSCUSR
+    std::string colours_back = {};      // puts back the 16 colours the front end set
 };
 
 // What entering the modes writes (the screen cleared last), and what puts
@@ -30,6 +31,8 @@ int Tty_Fd();
 // screen, line wrap off, keypad transmit, mouse reports and bracketed paste;
 // catches the signals. Also what a resumed program does again.
 void Tty_Enter(const Tty_Modes& modes);
+// Changes what is put back, while the modes are set (the colours were set).
+void Tty_Set_Modes(const Tty_Modes& modes);
 // Puts the terminal back as it was and discards unread input; `then` is
 // written on the normal screen after the alternate screen is left.
 void Tty_Leave(std::string_view then = {});
