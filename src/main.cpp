@@ -51,6 +51,7 @@ struct Command_Line {
     bool window = false;
     std::string adapter = "vga";
     bool no_mouse = false;
+    std::string palette = "auto";
 };
 
 // What the value of an option must be, in words that follow the option's
@@ -205,6 +206,14 @@ void Add_Options(Options_Builder& add, CLI::App& app, Command_Line& line, fronte
         ->capture_default_str();
     add.Value("--audio-out", options.audio_out, "FILE", "Write the speaker's sound to a WAV file",
               "a file name for the WAV file");
+    add.Value("--palette", line.palette, "MODE",
+              "The terminal's 16 colours: set to the PC's where the terminal answers (auto), always (set), "
+              "or never (cells)",
+              "auto, set or cells",
+              [](const std::string& mode) { return mode == "auto" || mode == "set" || mode == "cells"; })
+        ->capture_default_str()
+        ->excludes(headless)
+        ->excludes(window);
 }
 
 }  // namespace
@@ -226,6 +235,9 @@ int main(int argc, char** argv) {
     }
     platform::Parse_Adapter(line.adapter, options.machine.adapter);
     options.machine.mouse = !line.no_mouse;
+    options.palette = line.palette == "set"     ? frontends::Palette_Mode::Set
+                      : line.palette == "cells" ? frontends::Palette_Mode::Cells
+                                                : frontends::Palette_Mode::Auto;
 
     if (line.headless) return frontends::Run_Headless(options, shell::Program_Entry);
     if (line.window) return frontends::Run_Window(options, shell::Program_Entry);

@@ -19,6 +19,7 @@
 #include "frontends/terminal/pointer_tracker.h"
 #include "frontends/terminal/screen_writer.h"
 #include "frontends/terminal/terminal_caps.h"
+#include "frontends/terminal/terminal_palette.h"
 #include "frontends/terminal/tty_session.h"
 #include "platform/bios_video.h"
 #include "platform/clock.h"
@@ -62,6 +63,7 @@ class Terminal_Io final : public Host_Io {
 public:
     explicit Terminal_Io(const Options& options) : caps_(Probe_Terminal(Tty_Fd())) {
         mouse_on_ = options.machine.mouse;
+        palette_mode_ = options.palette;
         decoder_.family = caps_.family;
         for (const auto& [bytes, key] : caps_.key_strings)
             Add_Key_String(decoder_, bytes, key);
@@ -73,8 +75,12 @@ public:
     Host_Loop& Loop() { return loop_; }
     const std::string& Refusal() const { return caps_.refusal; }
     Tty_Modes Modes() const {
-        return {caps_.keypad_on, caps_.keypad_off, mouse_on_, caps_.writer.cursor_shape};
+        return {caps_.keypad_on, caps_.keypad_off, mouse_on_, caps_.writer.cursor_shape,
+                writer_.options.palette ? Palette_Restore(palette_) : std::string()};
     }
+    // Sets the modes and asks the terminal for its colours; the first frames
+    // colour the cells directly until the answer settles the mode.
+    void Enter();
 
     // Host_Io
     bool Wait_Input(std::optional<uint64_t> deadline_us) override;
@@ -95,8 +101,11 @@ private:
     void Apply(const Pointer_Change& change);
     void Read_Tty();
     void Handle_Signals();
+    void Take_Palette_Answer(bool settled);
 
     Terminal_Caps caps_;
+    Palette_Mode palette_mode_ = Palette_Mode::Auto;
+    Palette_Probe palette_;
     Key_Decoder decoder_;
     Screen_Writer writer_;
     Pointer_Tracker pointer_;
@@ -110,6 +119,23 @@ private:
     std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
     Host_Loop loop_{*this};
 };
+
+void Terminal_Io::Enter() {
+    Tty_Enter(Modes());
+    const std::string question = Probe_Start(palette_, palette_mode_, loop_.Real_Us());
+    decoder_.awaiting_reply = palette_.asking;
+    if (!question.empty() && !Tty_Write(question)) Lose_Terminal();
+}
+
+void Terminal_Io::Take_Palette_Answer(bool settled) {
+    if (!settled) return;
+    decoder_.awaiting_reply = false;
+    if (!palette_.use_palette) return;
+    writer_.options.palette = true;
+    Writer_Invalidate(writer_);
+    memo_.redraw = true;
+    Tty_Set_Modes(Modes());
+}
 
 void Terminal_Io::Lose_Terminal() {
     if (lost_) return;
@@ -208,6 +234,8 @@ void Terminal_Io::Read_Tty() {
     }
     std::vector<Input_Event> events;
     Decode(decoder_, std::string_view(bytes.data(), static_cast<std::size_t>(n)), events);
+    for (const std::string& reply : Take_Replies(decoder_))
+        Take_Palette_Answer(Probe_Reply(palette_, reply));
     if (Decode_Waiting(decoder_)) decoder_since_us_ = loop_.Real_Us();
     Deliver(events);
 }
@@ -270,11 +298,17 @@ void Terminal_Io::Read_Input() {
 }
 
 std::optional<uint64_t> Terminal_Io::Timer_Due() {
-    if (!Decode_Waiting(decoder_)) return std::nullopt;
-    return decoder_since_us_ + Esc_Timeout_Us;
+    std::optional<uint64_t> due;
+    if (palette_.asking) due = palette_.deadline_us;
+    if (Decode_Waiting(decoder_)) {
+        const uint64_t lone_esc = decoder_since_us_ + Esc_Timeout_Us;
+        if (!due || lone_esc < *due) due = lone_esc;
+    }
+    return due;
 }
 
 void Terminal_Io::Run_Timers(uint64_t now_us) {
+    Take_Palette_Answer(Probe_Time(palette_, now_us));
     if (Decode_Waiting(decoder_) && now_us >= decoder_since_us_ + Esc_Timeout_Us) {
         std::vector<Input_Event> events;
         Decode_Timeout(decoder_, events);
@@ -318,7 +352,7 @@ int Run_Terminal(const Options& options, Program program) {
         Tty_Close();
         return 2;
     }
-    Tty_Enter(io.Modes());
+    io.Enter();
     platform::Attach_Host(&io.Loop());
     const int code = platform::Run_Program(program);
     platform::Attach_Host(nullptr);
