@@ -2,7 +2,8 @@
 
 The harness's only view of a program is what a terminal would get: the
 bytes it writes, when they arrive, and what the kernel says about the
-process (its CPU clock and its resident memory).
+process (its CPU clock and its resident memory). It can answer the
+program's questions about the terminal's 16 colours as xterm does.
 """
 
 import fcntl
@@ -17,6 +18,13 @@ import time
 
 COLS, ROWS = 80, 25
 
+# xterm's own 16 colours, as it answers an OSC 4 query for them.
+XTERM_PALETTE = ["0000/0000/0000", "cdcd/0000/0000", "0000/cdcd/0000", "cdcd/cdcd/0000",
+                 "0000/0000/eeee", "cdcd/0000/cdcd", "0000/cdcd/cdcd", "e5e5/e5e5/e5e5",
+                 "7f7f/7f7f/7f7f", "ffff/0000/0000", "0000/ffff/0000", "ffff/ffff/0000",
+                 "5c5c/5c5c/ffff", "ffff/0000/ffff", "0000/ffff/ffff", "ffff/ffff/ffff"]
+_PALETTE_QUERY = re.compile(rb"\x1b\]4;(\d+);\?(\x07|\x1b\\)")
+
 
 def now_ns():
     return time.perf_counter_ns()
@@ -25,8 +33,10 @@ def now_ns():
 class Session:
     """One program on its own pty. Every byte read is kept as (time, bytes)."""
 
-    def __init__(self, argv, env, cwd):
+    def __init__(self, argv, env, cwd, answer_palette=False):
         self.started_ns = now_ns()
+        self.answer_palette = answer_palette
+        self._unanswered = b""  # the end of the output, where a question may start
         pid, fd = pty.fork()
         if pid == 0:
             try:
@@ -60,7 +70,20 @@ class Session:
             self.closed = True
             return False
         self.chunks.append((now_ns(), data))
+        if self.answer_palette:
+            self._answer(data)
         return True
+
+    def _answer(self, data):
+        """Answers each OSC 4 query as xterm does, with the same terminator."""
+        text = self._unanswered + data
+        end = 0
+        for query in _PALETTE_QUERY.finditer(text):
+            entry = int(query.group(1))
+            if entry < len(XTERM_PALETTE):
+                os.write(self.fd, b"\x1b]4;%d;rgb:%s%s" % (entry, XTERM_PALETTE[entry].encode(), query.group(2)))
+            end = query.end()
+        self._unanswered = text[end:][-32:]
 
     def read_for(self, seconds):
         """Reads everything that comes for that long."""
@@ -162,10 +185,15 @@ class Session:
 SYNC_BEGIN, SYNC_END = b"\x1b[?2026h", b"\x1b[?2026l"
 
 
+# A palette setting alone: a frame of palette mode that changes no cell.
+_PALETTE_FRAME = re.compile(rb"\x1b\]4;[0-9;rgb:/a-f]*\x1b\\")
+
+
 def split_frames(chunks, gap_ns=1_500_000):
-    """Cuts timed chunks into frames: after each end-of-update mark, and
-    where the output paused outside a marked update (a frame is written in
-    one go). Returns [(time of the frame's last byte, bytes)]."""
+    """Cuts timed chunks into frames: after each end-of-update mark, where
+    the output paused outside a marked update (a frame is written in one
+    go), and after each palette setting that stands alone, even when one
+    read brought two. Returns [(time of the frame's last byte, bytes)]."""
     frames = []
     current, last_t = b"", None
     for t, data in chunks:
@@ -175,10 +203,17 @@ def split_frames(chunks, gap_ns=1_500_000):
             current = b""
         current += data
         last_t = t
-        while SYNC_END in current:
-            cut = current.index(SYNC_END) + len(SYNC_END)
-            frames.append((t, current[:cut]))
-            current = current[cut:]
+        while True:
+            alone = _PALETTE_FRAME.match(current)
+            if alone and alone.end() < len(current):
+                frames.append((t, current[:alone.end()]))
+                current = current[alone.end():]
+            elif SYNC_END in current:
+                cut = current.index(SYNC_END) + len(SYNC_END)
+                frames.append((t, current[:cut]))
+                current = current[cut:]
+            else:
+                break
     if current:
         frames.append((last_t, current))
     return frames
@@ -186,6 +221,7 @@ def split_frames(chunks, gap_ns=1_500_000):
 
 _TOKEN = re.compile(
     rb"\x1b\[([0-9;?]*)[ -/]*([@-~])"  # CSI
+    rb"|\x1b\]([ -~]*)(?:\x07|\x1b\\)"  # OSC
     rb"|\x1b[()][0-9A-Za-z]"  # character-set choice
     rb"|\x1b[=>78]"  # keypad and cursor save
     rb"|[\x00-\x1f]"  # other controls
@@ -206,13 +242,14 @@ def _whole_utf8(text):
 class Screen:
     """Just enough of a terminal to follow the terminal front end's own
     output: cursor placement, forward moves, clears, SGR colours and text,
-    with line wrap off."""
+    with line wrap off, and the 16 indexed colours set by OSC 4."""
 
     def __init__(self):
         self.chars = [[" "] * COLS for _ in range(ROWS)]
         self.looks = [[None] * COLS for _ in range(ROWS)]
         self.col = self.row = 0
         self.sgr = ()
+        self.palette = {}  # entry -> "rgb:..." as set; the terminal's own otherwise
         self._pending = b""
 
     def feed(self, data):
@@ -222,10 +259,12 @@ class Screen:
         while at < len(data):
             match = _TOKEN.match(data, at)
             token = match.group(0)
-            if token == b"\x1b" and len(data) - at < 32:
+            if token == b"\x1b" and (len(data) - at < 32 or data.startswith(b"\x1b]", at)):
                 self._pending = data[at:]  # a sequence cut by the read
                 return
-            if match.group(2) is not None:
+            if match.group(3) is not None:
+                self._osc(match.group(3).decode())
+            elif match.group(2) is not None:
                 self._csi(match.group(1).decode(), match.group(2).decode())
             elif token[0] >= 0x20:
                 if match.end() == len(data):
@@ -248,6 +287,23 @@ class Screen:
             self.looks = [[self.sgr] * COLS for _ in range(ROWS)]
         elif final == "m":
             self._colours(numbers or [0])
+
+    def _osc(self, text):
+        parts = text.split(";")
+        if parts[0] == "4":
+            for entry, spec in zip(parts[1::2], parts[2::2]):
+                self.palette[int(entry)] = spec
+        elif parts[0] == "104":
+            for entry in parts[1:] or range(16):
+                self.palette.pop(int(entry), None)
+
+    def _drawn(self, colour, base):
+        """An indexed colour as the terminal draws it, through its palette."""
+        if colour and len(colour) == 1:
+            n = colour[0] - base
+            entry = n if n < 8 else n - 60 + 8
+            return ("entry", entry, self.palette.get(entry))
+        return colour
 
     def _colours(self, numbers):
         fg, bg, blink = dict(self.sgr).get("fg"), dict(self.sgr).get("bg"), dict(self.sgr).get("blink")
@@ -283,7 +339,15 @@ class Screen:
                 self.col += 1
 
     def state(self):
-        return hash((tuple(map(tuple, self.chars)), tuple(map(tuple, self.looks))))
+        """The picture: each cell's glyph and its colours as drawn."""
+        drawn = {}
+        for row in self.looks:
+            for look in row:
+                if look not in drawn:
+                    d = dict(look) if look else {}
+                    drawn[look] = (self._drawn(d.get("fg"), 30), self._drawn(d.get("bg"), 40), d.get("blink"))
+        looks = tuple(tuple(drawn[look] for look in row) for row in self.looks)
+        return hash((tuple(map(tuple, self.chars)), looks))
 
     def text_rows(self):
         return ["".join(row) for row in self.chars]
