@@ -1,0 +1,365 @@
+// The built program on a pseudo-terminal that answers for its 16 colours as
+// xterm does and keeps them as xterm would: palette mode is taken, and every
+// way out leaves the terminal's own colours, as it does its modes. A small
+// job-control shell runs the program, so Ctrl-Z really stops it.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// xterm's own 16 colours, as it answers for them.
+const std::array<std::string, 16> Xterm_Own = {
+    "rgb:0000/0000/0000", "rgb:cdcd/0000/0000", "rgb:0000/cdcd/0000", "rgb:cdcd/cdcd/0000",
+    "rgb:0000/0000/eeee", "rgb:cdcd/0000/cdcd", "rgb:0000/cdcd/cdcd", "rgb:e5e5/e5e5/e5e5",
+    "rgb:7f7f/7f7f/7f7f", "rgb:ffff/0000/0000", "rgb:0000/ffff/0000", "rgb:ffff/ffff/0000",
+    "rgb:5c5c/5c5c/ffff", "rgb:ffff/0000/ffff", "rgb:0000/ffff/ffff", "rgb:ffff/ffff/ffff"};
+
+// The PC's cyan (DAC entry 3) in ANSI entry 6: the palette is the PC's.
+constexpr std::string_view Pc_Cyan = "rgb:00/aa/aa";
+
+// The shell: runs the program as a job in its own process group, says
+// "[job N]", "[stopped]" (then waits for a line before continuing the job)
+// and "[status N]" with the shell's 128 + signal for a signal.
+[[noreturn]] void Job_Shell(const char* palette) {
+    signal(SIGTTOU, SIG_IGN);
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        setenv("TERM", "xterm-256color", 1);
+        unsetenv("COLORTERM");
+        unsetenv("TMUX");
+        execl(APPGEN_BINARY, APPGEN_BINARY, "--palette", palette, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    const std::string started = "[job " + std::to_string(job) + "]";
+    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, started.data(), started.size());
+    for (;;) {
+        int status = 0;
+        if (waitpid(job, &status, WUNTRACED) != job) _exit(126);
+        if (WIFSTOPPED(status)) {
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            n = write(STDOUT_FILENO, "[stopped]", 9);
+            char line[64];
+            n = read(STDIN_FILENO, line, sizeof line);
+            tcsetpgrp(STDIN_FILENO, job);
+            kill(-job, SIGCONT);
+            continue;
+        }
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const std::string ended = "[status " + std::to_string(code) + "]";
+        n = write(STDOUT_FILENO, ended.data(), ended.size());
+        _exit(0);
+    }
+}
+
+class Fake_Xterm {
+public:
+    explicit Fake_Xterm(const char* palette = "auto", bool answers = true) : answers_(answers) {
+        for (int entry = 0; entry < 16; ++entry)
+            colours_[entry] = Xterm_Own[static_cast<std::size_t>(entry)];
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        shell_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (shell_ == 0) Job_Shell(palette);
+    }
+    ~Fake_Xterm() {
+        if (job_ > 0) kill(-job_, SIGKILL);
+        if (shell_ > 0) {
+            kill(shell_, SIGKILL);
+            waitpid(shell_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+    Fake_Xterm(const Fake_Xterm&) = delete;
+    Fake_Xterm& operator=(const Fake_Xterm&) = delete;
+
+    bool Started() const { return shell_ > 0 && master_ >= 0; }
+    pid_t Job() const { return job_; }
+    const std::string& Output() const { return output_; }
+    void Send(std::string_view bytes) const {
+        [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size());
+    }
+    void Hang_Up() {
+        close(master_);
+        master_ = -1;
+    }
+
+    // Reads and answers until `done` holds or the time is up.
+    bool Pump_Until(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s) {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= until || master_ < 0) return false;
+            pollfd fd = {master_, POLLIN, 0};
+            if (poll(&fd, 1, 20) <= 0) continue;
+            char buffer[65536];
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n <= 0) return done();
+            output_.append(buffer, static_cast<std::size_t>(n));
+            Follow();
+        }
+        return true;
+    }
+    bool Shows(std::string_view text) const { return output_.find(text) != std::string::npos; }
+    bool Own_Colours() const {
+        for (int entry = 0; entry < 16; ++entry) {
+            if (colours_.at(entry) != Xterm_Own[static_cast<std::size_t>(entry)]) return false;
+        }
+        return true;
+    }
+    bool Pc_Colours() const { return colours_.at(6) == Pc_Cyan; }
+    int Settings() const { return settings_; }
+    std::string Colours() const {
+        std::string text;
+        for (const auto& [entry, spec] : colours_)
+            text += std::to_string(entry) + "=" + spec + " ";
+        return text;
+    }
+    int Status() const {
+        const std::size_t at = output_.rfind("[status ");
+        return at == std::string::npos ? -1 : std::atoi(output_.c_str() + at + 8);
+    }
+
+private:
+    // The OSC strings written since the last look: answers for a query,
+    // entries set by OSC 4, entries reset by OSC 104.
+    void Follow() {
+        if (job_ <= 0) {
+            const std::size_t at = output_.find("[job ");
+            if (at != std::string::npos) job_ = static_cast<pid_t>(std::atoi(output_.c_str() + at + 5));
+        }
+        for (;;) {
+            const std::size_t start = output_.find("\x1b]", followed_);
+            if (start == std::string::npos) {
+                followed_ = output_.size() > 1 ? output_.size() - 1 : 0;
+                return;
+            }
+            const std::size_t end = output_.find("\x1b\\", start);
+            if (end == std::string::npos) {
+                followed_ = start;
+                return;
+            }
+            Osc(output_.substr(start + 2, end - start - 2));
+            followed_ = end + 2;
+        }
+    }
+    void Osc(const std::string& text) {
+        std::vector<std::string> parts;
+        std::size_t from = 0;
+        for (std::size_t semicolon; (semicolon = text.find(';', from)) != std::string::npos;
+             from = semicolon + 1)
+            parts.push_back(text.substr(from, semicolon - from));
+        parts.push_back(text.substr(from));
+        if (parts[0] == "104") {
+            for (int entry = 0; entry < 16; ++entry) {
+                if (parts.size() == 1) colours_[entry] = Xterm_Own[static_cast<std::size_t>(entry)];
+            }
+            for (std::size_t i = 1; i < parts.size(); ++i) {
+                const int entry = std::atoi(parts[i].c_str());
+                colours_[entry] = Xterm_Own[static_cast<std::size_t>(entry)];
+            }
+            return;
+        }
+        if (parts[0] != "4") return;
+        for (std::size_t i = 1; i + 1 < parts.size(); i += 2) {
+            const int entry = std::atoi(parts[i].c_str());
+            if (entry < 0 || entry > 15) continue;
+            if (parts[i + 1] == "?") {
+                if (answers_) {
+                    Send("\x1b]4;" + parts[i] + ";" + colours_[entry] + "\x1b\\");
+                }
+            } else {
+                colours_[entry] = parts[i + 1];
+                ++settings_;
+            }
+        }
+    }
+
+    bool answers_;
+    int master_ = -1;
+    pid_t shell_ = -1, job_ = -1;
+    std::string output_;
+    std::size_t followed_ = 0;
+    std::map<int, std::string> colours_;
+    int settings_ = 0;
+};
+
+constexpr std::string_view Menu_Text = "ZyPHeR";
+
+// At the menu, in palette mode once the answer came.
+void Start_At_The_Menu(Fake_Xterm& xterm) {
+    ASSERT_TRUE(xterm.Started()) << "no pseudo-terminal";
+    ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Shows(Menu_Text) && xterm.Job() > 0; }))
+        << "the main menu never appeared";
+    ASSERT_TRUE(xterm.Pc_Colours()) << "palette mode was not taken: " << xterm.Colours();
+    xterm.Pump_Until([] { return false; }, 200ms);
+}
+
+// True when an SGR sequence picks one of the 16 indexed colours (30-37,
+// 40-47, 90-97, 100-107), as opposed to 38;5;n or 38;2;r;g;b.
+bool Uses_Indexed_Colours(std::string_view out) {
+    for (std::size_t at = out.find("\x1b["); at != std::string_view::npos; at = out.find("\x1b[", at + 2)) {
+        const std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string_view::npos || out[end] != 'm') continue;
+        std::vector<int> values;
+        for (std::size_t from = at + 2; from <= end; ++from) {
+            values.push_back(std::atoi(std::string(out.substr(from, end - from)).c_str()));
+            from = out.find_first_of(";m", from);
+        }
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int v = values[i];
+            if (v == 38 || v == 48) {
+                i += i + 1 < values.size() && values[i + 1] == 5 ? 2 : 4;
+                continue;
+            }
+            if ((v >= 30 && v <= 37) || (v >= 40 && v <= 47) || (v >= 90 && v <= 97) ||
+                (v >= 100 && v <= 107))
+                return true;
+        }
+    }
+    return false;
+}
+
+struct Way_Out {
+    const char* name;
+    int status;
+    std::function<void(Fake_Xterm&)> act;
+};
+
+void PrintTo(const Way_Out& way, std::ostream* out) {
+    *out << way.name;
+}
+
+class Palette_Ways_Out : public ::testing::TestWithParam<Way_Out> {};
+
+TEST_P(Palette_Ways_Out, Leave_The_Terminal_Its_Own_Colours) {
+    Fake_Xterm xterm;
+    Start_At_The_Menu(xterm);
+    GetParam().act(xterm);
+    ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Status() >= 0; }, 10s))
+        << GetParam().name << " did not end the program";
+    EXPECT_EQ(xterm.Status(), GetParam().status);
+    EXPECT_TRUE(xterm.Own_Colours()) << GetParam().name << " left " << xterm.Colours();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palette_Run, Palette_Ways_Out,
+    ::testing::Values(
+        Way_Out{"Alt_X", 0, [](Fake_Xterm& xterm) { xterm.Send("\x1bx"); }},
+        Way_Out{"Ctrl_C", 255, [](Fake_Xterm& xterm) { xterm.Send("\x03"); }},
+        Way_Out{"Sigterm", 128 + SIGTERM, [](Fake_Xterm& xterm) { kill(xterm.Job(), SIGTERM); }},
+        Way_Out{"Sighup", 128 + SIGHUP, [](Fake_Xterm& xterm) { kill(xterm.Job(), SIGHUP); }},
+        Way_Out{"Sigint", 255, [](Fake_Xterm& xterm) { kill(xterm.Job(), SIGINT); }},
+        Way_Out{"Crash_Sigsegv", 128 + SIGSEGV, [](Fake_Xterm& xterm) { kill(xterm.Job(), SIGSEGV); }},
+        Way_Out{"Crash_Sigabrt", 128 + SIGABRT, [](Fake_Xterm& xterm) { kill(xterm.Job(), SIGABRT); }},
+        Way_Out{"Ctrl_Z_Then_Alt_X", 0,
+                [](Fake_Xterm& xterm) {
+                    xterm.Send("\x1a");
+                    ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Shows("[stopped]"); }, 5s))
+                        << "Ctrl-Z did not stop the program";
+                    EXPECT_TRUE(xterm.Own_Colours()) << "while stopped: " << xterm.Colours();
+                    const int before = xterm.Settings();
+                    xterm.Send("fg\n");
+                    EXPECT_TRUE(
+                        xterm.Pump_Until([&] { return xterm.Settings() > before && xterm.Pc_Colours(); }, 5s))
+                        << "the colours were not set again on resume: " << xterm.Colours();
+                    xterm.Send("\x1bx");
+                }}),
+    [](const auto& suite_case) { return std::string(suite_case.param.name); });
+
+TEST(Palette_Run, The_Normal_Exit_Prints_The_Credits_In_Direct_Colours_After_The_Own_Colours) {
+    Fake_Xterm xterm;
+    Start_At_The_Menu(xterm);
+    xterm.Send("\x1bx");
+    ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Status() >= 0; }, 10s));
+    const std::string& out = xterm.Output();
+    const std::size_t restored = out.rfind("\x1b]4;0;rgb:0000/0000/0000");
+    ASSERT_NE(restored, std::string::npos) << "the own colours were not put back";
+    const std::size_t left = out.find("\x1b[?1049l", restored);
+    ASSERT_NE(left, std::string::npos);
+    const std::string credits = out.substr(left);
+    std::string text;  // the credits without their SGR sequences
+    for (std::size_t i = 0; i < credits.size(); ++i) {
+        if (credits.compare(i, 2, "\x1b[") == 0)
+            i = credits.find_first_not_of("0123456789;", i + 2);
+        else
+            text += credits[i];
+    }
+    EXPECT_NE(text.find("CODED BY:     Nexus Nine / CoRE-DuMP"), std::string::npos) << text;
+    EXPECT_NE(credits.find("38;5;"), std::string::npos) << "the credits' colours are not direct ones";
+    EXPECT_FALSE(Uses_Indexed_Colours(credits)) << "an indexed colour would show the own palette";
+    EXPECT_EQ(credits.find("\x1b]"), std::string::npos) << "no palette setting after the restore";
+}
+
+TEST(Palette_Run, A_Terminal_That_Does_Not_Answer_Keeps_Today_Way_And_Its_Colours_Untouched) {
+    Fake_Xterm xterm("auto", false);
+    ASSERT_TRUE(xterm.Started());
+    ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Shows(Menu_Text) && xterm.Job() > 0; }));
+    xterm.Pump_Until([] { return false; }, 500ms);
+    xterm.Send("\x1bx");
+    ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Status() >= 0; }, 10s));
+    EXPECT_EQ(xterm.Status(), 0);
+    EXPECT_EQ(xterm.Settings(), 0) << "colours set without an answer";
+    EXPECT_EQ(xterm.Output().find("\x1b]104"), std::string::npos) << "nothing to put back";
+    EXPECT_NE(xterm.Output().find("38;5;"), std::string::npos) << "the cells are not coloured directly";
+}
+
+TEST(Palette_Run, Cells_Mode_Asks_Nothing_And_Set_Mode_Sets_Without_An_Answer) {
+    {
+        Fake_Xterm xterm("cells");
+        ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Shows(Menu_Text) && xterm.Job() > 0; }));
+        EXPECT_EQ(xterm.Output().find("\x1b]4;"), std::string::npos) << "--palette cells asked or set";
+        xterm.Send("\x1bx");
+        ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Status() >= 0; }, 10s));
+    }
+    Fake_Xterm xterm("set", false);
+    ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Shows(Menu_Text) && xterm.Job() > 0; }));
+    EXPECT_TRUE(xterm.Pc_Colours()) << "--palette set did not set: " << xterm.Colours();
+    xterm.Send("\x1bx");
+    ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Status() >= 0; }, 10s));
+    EXPECT_TRUE(xterm.Own_Colours()) << "OSC 104 puts back what was not read: " << xterm.Colours();
+}
+
+TEST(Palette_Run, A_Terminal_That_Goes_Away_In_Palette_Mode_Ends_The_Program_At_Once) {
+    Fake_Xterm xterm;
+    Start_At_The_Menu(xterm);
+    const pid_t job = xterm.Job();
+    xterm.Hang_Up();
+    // Gone, or a zombie that only waits to be collected.
+    const auto ended = [&] {
+        std::ifstream stat("/proc/" + std::to_string(job) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        return close == std::string::npos || (close + 2 < text.size() && text[close + 2] == 'Z');
+    };
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+        gone = ended();
+        if (!gone) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(gone) << "the program still ran a second after its terminal went away";
+}
+
+}  // namespace
