@@ -21,9 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/case_names.h"
+
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::PrintTo;
 
 // xterm's own 16 colours, as it answers for them.
 const std::array<std::string, 16> Xterm_Own = {
@@ -248,10 +251,6 @@ struct Way_Out {
     std::function<void(Fake_Xterm&)> act;
 };
 
-void PrintTo(const Way_Out& way, std::ostream* out) {
-    *out << way.name;
-}
-
 class Palette_Ways_Out : public ::testing::TestWithParam<Way_Out> {};
 
 TEST_P(Palette_Ways_Out, Leave_The_Terminal_Its_Own_Colours) {
@@ -287,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                         << "the colours were not set again on resume: " << xterm.Colours();
                     xterm.Send("\x1bx");
                 }}),
-    [](const auto& suite_case) { return std::string(suite_case.param.name); });
+    test_support::Case_Name());
 
 TEST(Palette_Run, The_Normal_Exit_Prints_The_Credits_In_Direct_Colours_After_The_Own_Colours) {
     Fake_Xterm xterm;
