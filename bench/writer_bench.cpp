@@ -29,6 +29,7 @@ Screen_Frame Page(const data::Screen_Image& image) {
 frontends::Writer_Options Options(int64_t depth) {
     frontends::Writer_Options options;
     options.depth = depth == 24 ? Colour_Depth::True_Colour : Colour_Depth::Colour_256;
+    options.palette = depth == 4;
     return options;
 }
 
@@ -111,12 +112,13 @@ void Page_Afresh(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 
-// 8: 256 colours (xterm-256color), 24: true colour.
-BENCHMARK(Typed_Character)->ArgName("depth")->Arg(8)->Arg(24);
-BENCHMARK(Menu_Move)->ArgName("depth")->Arg(8)->Arg(24);
-BENCHMARK(Fade_Pass)->ArgName("depth")->Arg(8)->Arg(24);
-BENCHMARK(Unchanged)->ArgName("depth")->Arg(8)->Arg(24);
-BENCHMARK(Page_Afresh)->ArgName("depth")->Arg(8)->Arg(24);
+// 8: 256 colours (xterm-256color), 24: true colour, 4: palette mode (the
+// 16 indexed colours set to the PC's).
+BENCHMARK(Typed_Character)->ArgName("depth")->Arg(8)->Arg(24)->Arg(4);
+BENCHMARK(Menu_Move)->ArgName("depth")->Arg(8)->Arg(24)->Arg(4);
+BENCHMARK(Fade_Pass)->ArgName("depth")->Arg(8)->Arg(24)->Arg(4);
+BENCHMARK(Unchanged)->ArgName("depth")->Arg(8)->Arg(24)->Arg(4);
+BENCHMARK(Page_Afresh)->ArgName("depth")->Arg(8)->Arg(24)->Arg(4);
 
 }  // namespace
 
