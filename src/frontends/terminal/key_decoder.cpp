@@ -423,7 +423,10 @@ Step Osc(Key_Decoder& decoder, std::string_view s, bool final) {
     std::size_t j = 2;
     while (j < s.size() && j <= Longest_Reply && s[j] >= 0x20 && s[j] < 0x7F)
         ++j;
-    if (j > Longest_Reply) return Used(j);
+    if (j > Longest_Reply) {
+        decoder.in_long_reply = true;
+        return Used(j);
+    }
     if (j == s.size() || (s[j] == Esc && j + 1 == s.size())) {
         if (!final || decoder.awaiting_reply) return More();
         return s.size() == 2 ? Used(2, Direct(Alt_Key(']'))) : Used(s.size());
@@ -435,6 +438,21 @@ Step Osc(Key_Decoder& decoder, std::string_view s, bool final) {
         return Used(j);
     decoder.replies.emplace_back(s.substr(2, j - 2));
     return Used(end);
+}
+
+// The rest of a reply too long to keep: dropped up to its end, or up to a
+// control byte that cuts it off (read afresh). Nothing when a final Esc may
+// start the reply's ST.
+std::optional<std::size_t> Long_Reply_Rest(Key_Decoder& decoder, std::string_view s, bool final) {
+    std::size_t j = 0;
+    while (j < s.size() && s[j] >= 0x20 && s[j] < 0x7F)
+        ++j;
+    if (j == s.size()) return j;
+    if (s[j] == Esc && j + 1 == s.size() && !final) return j == 0 ? std::nullopt : std::optional(j);
+    decoder.in_long_reply = false;
+    if (s[j] == '\a') return j + 1;
+    if (s[j] == Esc && (j + 1 == s.size() || s[j + 1] == '\\')) return std::min(j + 2, s.size());
+    return j;
 }
 
 // Held for a reply that is awaited: a lone Esc or an unfinished OSC string.
@@ -601,6 +619,12 @@ void Run(Key_Decoder& decoder, std::vector<Input_Event>& out, bool final) {
     std::size_t at = 0;
     while (at < all.size()) {
         const std::string_view rest = all.substr(at);
+        if (decoder.in_long_reply) {
+            const std::optional<std::size_t> used = Long_Reply_Rest(decoder, rest, final);
+            if (!used) break;
+            at += *used;
+            continue;
+        }
         if (decoder.in_paste) {
             const std::size_t used = Paste_Step(decoder, rest, out, final);
             if (used == 0) break;

@@ -44,6 +44,7 @@ struct Key_Decoder {
     // A reply to a question is still to come: an Esc, or the start of an
     // OSC string, waits for the rest however long the pause.
     bool awaiting_reply = false;
+    bool in_long_reply = false;  // the rest of a reply too long to keep is dropped
     // The OSC strings' texts ("4;1;rgb:aaaa/0000/0000") not yet taken.
     std::vector<std::string> replies;
 };

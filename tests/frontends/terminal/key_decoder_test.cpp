@@ -524,9 +524,22 @@ TEST(Replies, A_Reply_Cut_Off_By_A_Control_Byte_Is_Dropped_And_That_Byte_Read) {
     Decode(decoder, "\x1b]4;1;rgb:cd\r\x1b]4;2;rgb:0\x1bOP", events);
     EXPECT_EQ(events, (std::vector<Input_Event>{Key(13, 0x1C), Key(0, 0x3B)})) << Describe(events);
     EXPECT_TRUE(Take_Replies(decoder).empty());
-    Decode(decoder, std::string(600, 'x'), events);
-    EXPECT_TRUE(Take_Replies(decoder).empty());
-    EXPECT_LE(decoder.pending.size(), 600u) << "an endless reply is not held";
+}
+
+TEST(Replies, One_Too_Long_To_Keep_Is_Dropped_Whole_However_The_Reads_Split) {
+    const std::string bytes =
+        "\x1b]4;1;rgb:" + std::string(700, 'f') + "\x1b\\k\x1b]" + std::string(600, '0') + "\ry";
+    const std::vector<Input_Event> expected = {Key('k', 0), Key(13, 0x1C), Key('y', 0)};
+    for (const std::size_t piece : {bytes.size(), std::size_t{1}, std::size_t{7}, std::size_t{511}}) {
+        Key_Decoder decoder;
+        std::vector<Input_Event> events;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            Decode(decoder, std::string_view(bytes).substr(at, piece), events);
+        EXPECT_EQ(events, expected) << "in pieces of " << piece << " gave " << Describe(events);
+        EXPECT_TRUE(Take_Replies(decoder).empty());
+        EXPECT_LE(decoder.pending.size(), 520u) << "a long reply is not held";
+        EXPECT_FALSE(Decode_Waiting(decoder));
+    }
 }
 
 TEST(Replies, While_One_Is_Awaited_Esc_And_An_Unfinished_Reply_Wait_Out_Any_Pause) {
