@@ -24,9 +24,10 @@ namespace {
 using frontends::Input_Event;
 using frontends::Pc_Key;
 
-// Room for the longest sequence the decoder waits on, and for a partial
-// paste end mark or character.
-constexpr std::size_t Most_Held = 64;
+// Room for the longest sequence the decoder waits on, for a partial paste
+// end mark or character, and for the longest reply it keeps (512 bytes
+// after ESC ]).
+constexpr std::size_t Most_Held = 520;
 constexpr int Farthest_Cell = 1'000'000;
 // The decoder drops a sequence of more than 48 bytes as noise. A run of
 // this many parameter bytes is already taken for noise, with room to spare
