@@ -18,10 +18,11 @@ TEST(Command_Line, Help_Lists_The_Front_Ends_Options_Tokens_And_Exit_Statuses) {
     const e2e::Run run = e2e::Run_Appgen({"--help"});
     EXPECT_EQ(run.status, 0) << run.err;
     for (const char* word :
-         {"--headless", "--window",   "--keys",       "--keys-file", "--snap-dir",  "--trace",    "--png",
-          "--adapter",  "--no-mouse", "--heap",       "--audio-out", "--version",   "terminal",   "Shift-Tab",
-          "Ctrl-Break", "Alt-Minus",  "Char:N",       "Scan:N",      "Mouse:DX,DY", "Click:Both", "Wait:MS",
-          "Snap",       "'#'",        "Exit status:", "124",         "255",         "appgen(1)"}) {
+         {"--headless",   "--window",    "--keys",     "--keys-file", "--snap-dir",  "--trace",
+          "--png",        "--adapter",   "--no-mouse", "--heap",      "--audio-out", "--palette",
+          "--version",    "terminal",    "Shift-Tab",  "Ctrl-Break",  "Alt-Minus",   "Char:N",
+          "Scan:N",       "Mouse:DX,DY", "Click:Both", "Wait:MS",     "Snap",        "'#'",
+          "Exit status:", "124",         "255",        "appgen(1)"}) {
         EXPECT_NE(run.out.find(word), std::string::npos) << "no " << word << " in\n" << run.out;
     }
 }
@@ -80,6 +81,10 @@ const Refused_Case Refused_Cases[] = {
      {"--adapter", "hercules"},
      "appgen: --adapter wants vga, ega, cga or mda, not 'hercules'"},
     {"Adapter_Without_Its_Value", {"--adapter"}, "appgen: --adapter needs vga, ega, cga or mda"},
+    {"Unknown_Palette_Mode", {"--palette", "16"}, "appgen: --palette wants auto, set or cells, not '16'"},
+    {"Palette_Without_A_Terminal",
+     {"--headless", "--palette", "set"},
+     "appgen: --headless excludes --palette"},
     // Options given twice, or together where they cannot be.
     {"Keys_Twice", {"--headless", "--keys", "Enter", "--keys", "Esc"}, "appgen: --keys may be given once"},
     {"Heap_Twice", {"--heap", "1000", "--heap", "2000"}, "appgen: --heap may be given once"},
