@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/case_names.h"
+#include "support/tmux_pane.h"
 
 namespace {
 
@@ -339,6 +340,20 @@ TEST(Palette_Run, Cells_Mode_Asks_Nothing_And_Set_Mode_Sets_Without_An_Answer) {
     xterm.Send("\x1bx");
     ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Status() >= 0; }, 10s));
     EXPECT_TRUE(xterm.Own_Colours()) << "OSC 104 puts back what was not read: " << xterm.Colours();
+}
+
+TEST(Palette_Run, Inside_Tmux_The_Unanswered_Question_Leaves_Today_Way) {
+    test_support::Tmux_Pane pane(APPGEN_BINARY);
+    START_AT_THE_MENU(pane);
+    std::this_thread::sleep_for(500ms);  // past the question's deadline
+    // The cells' colours as tmux keeps them: 256-colour ones, none of the 16 indexed.
+    const std::string cells =
+        test_support::Output_Of("tmux -u -L " + pane.Socket() + " capture-pane -p -e -t appgen");
+    EXPECT_NE(cells.find("38;5;"), std::string::npos) << cells;
+    EXPECT_FALSE(Uses_Indexed_Colours(cells)) << "palette mode inside tmux";
+    pane.Keys("M-x");
+    ASSERT_TRUE(pane.Wait_File("stty.after")) << pane.Screen_Text();
+    EXPECT_EQ(pane.Status(), 0);
 }
 
 TEST(Palette_Run, A_Terminal_That_Goes_Away_In_Palette_Mode_Ends_The_Program_At_Once) {
