@@ -185,8 +185,9 @@ class Session:
 SYNC_BEGIN, SYNC_END = b"\x1b[?2026h", b"\x1b[?2026l"
 
 
-# A palette setting alone: a frame of palette mode that changes no cell.
-_PALETTE_FRAME = re.compile(rb"\x1b\]4;[0-9;rgb:/a-f]*\x1b\\")
+# A palette setting alone (and the cursor's visibility said again, which
+# makes xterm redraw): a frame of palette mode that changes no cell.
+_PALETTE_FRAME = re.compile(rb"\x1b\]4;[0-9;rgb:/a-f]*\x1b\\(?:\x1b\[\?25[hl])?")
 
 
 def split_frames(chunks, gap_ns=1_500_000):

@@ -72,7 +72,12 @@ std::string Palette_Update(Screen_Writer& writer, const Screen_Frame& frame) {
         writer.entries[entry] = colour;
     }
     writer.entries_set = true;
-    if (!out.empty()) out += "\x1b\\";
+    if (out.empty()) return out;
+    out += "\x1b\\";
+    // xterm draws the cells of a changed entry anew only at the next control
+    // sequence: the cursor's visibility, said again, changes nothing else.
+    if (writer.cursor_visible < 0) writer.cursor_visible = 0;
+    out += writer.cursor_visible ? Cursor_Show : Cursor_Hide;
     return out;
 }
 

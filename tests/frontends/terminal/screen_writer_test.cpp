@@ -396,7 +396,8 @@ TEST(Writer_Palette, A_Palette_Write_Sends_Only_The_Entries_That_Changed) {
     ASSERT_EQ(Expect_Shows(terminal, frame, options, "first frame"), 0);
 
     frame.colours[3] = {0x00, 0x80, 0x80};
-    EXPECT_EQ(Write_Frame(writer, frame), "\x1b]4;6;rgb:00/80/80\x1b\\") << "cyan is ANSI entry 6";
+    // Cyan is ANSI entry 6; the cursor's visibility said again makes xterm redraw.
+    EXPECT_EQ(Write_Frame(writer, frame), "\x1b]4;6;rgb:00/80/80\x1b\\\x1b[?25h");
     EXPECT_EQ(Write_Frame(writer, frame), "") << "nothing changed";
 
     for (platform::Rgb& rgb : frame.colours) {  // a fade step
@@ -407,9 +408,9 @@ TEST(Writer_Palette, A_Palette_Write_Sends_Only_The_Entries_That_Changed) {
     const std::string step = Write_Frame(writer, frame);
     terminal.Feed(step);
     EXPECT_EQ(step.rfind("\x1b]4;", 0), 0u) << "a fade step is one palette setting";
-    EXPECT_EQ(step.find("\x1b\\"), step.size() - 2) << "and no cell";
+    EXPECT_EQ(step.find("\x1b\\"), step.size() - 8) << "and no cell";
     EXPECT_EQ(step.find(";0;rgb:"), std::string::npos) << "an unchanged entry is not sent";
-    EXPECT_LE(step.size(), 15u * 16 + 5) << "fifteen entries of at most 16 bytes";
+    EXPECT_LE(step.size(), 15u * 16 + 11) << "fifteen entries of at most 16 bytes";
     ASSERT_EQ(Expect_Shows(terminal, frame, options, "after the fade step"), 0);
 
     // After a suspend the terminal has its own colours again.

@@ -1,7 +1,7 @@
 // The built program in Debian's xterm, on an X display of the test's own
 // (Xvfb), 80 x 25 and 256 colours: palette mode shows the VGA's exact
-// colours on screen, and after Alt-X the xterm answers for its 16 colours
-// as it did before the program ran.
+// colours on screen, the exit's fade is seen, and after Alt-X the xterm
+// answers for its 16 colours as it did before the program ran.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -202,7 +202,18 @@ TEST(Xterm_Run, Shows_The_Exact_Vga_Cyan_And_Gives_The_Xterm_Its_Own_Colours_Bac
                        << ")";
     EXPECT_EQ(menu.Count_Of(Cube_Cyan), 0) << "the 256-colour cube's cyan is on the screen";
 
+    // The exit fades the palette: the status row is seen on its way to black.
     x.Keys("alt+x");
+    const bool faded = x.Wait_For(
+        [&] {
+            const Picture step = x.Screenshot();
+            for (uint32_t level = 0x10; level < 0xA0; ++level) {
+                if (step.width > 0 && step.Widest_Line_Of(level << 8 | level) > 600) return true;
+            }
+            return false;
+        },
+        1s);
+    EXPECT_TRUE(faded) << "no screenshot showed the status row's cyan dimmed";
     ASSERT_TRUE(x.Wait_File("status")) << "Alt-X did not end the program";
     EXPECT_EQ(std::atoi(Read_File(x.Dir() / "status").c_str()), 0);
     ASSERT_TRUE(x.Wait_File("after"));
