@@ -13,10 +13,10 @@
 
 #include "frontends/front_end.h"
 #include "frontends/shared/host_loop.h"
+#include "frontends/shared/pointer_tracker.h"
 #include "frontends/shared/sound_output.h"
 #include "frontends/shared/vga_timing.h"
 #include "frontends/terminal/key_decoder.h"
-#include "frontends/terminal/pointer_tracker.h"
 #include "frontends/terminal/screen_writer.h"
 #include "frontends/terminal/terminal_caps.h"
 #include "frontends/terminal/terminal_palette.h"
@@ -209,9 +209,11 @@ void Terminal_Io::Deliver(const std::vector<Input_Event>& events) {
                 if (seen) loop_.Deliver_Key(event.key, event.pasted);
                 break;
             case Input_Event::Kind::Mouse:
-                event.row += writer_.top - 1;
-                if (mouse_on_ && seen)
-                    Apply(Track_Report(pointer_, event, Focus_Row(platform::Visible_Page())));
+                if (mouse_on_ && seen) {
+                    const Cell_Report report{event.col, event.row + writer_.top - 1, event.button,
+                                             event.down};
+                    Apply(Track_Report(pointer_, report, Focus_Row(platform::Visible_Page())));
+                }
                 break;
             case Input_Event::Kind::Break:
                 broken_ = true;

@@ -1,4 +1,4 @@
-#include "frontends/terminal/pointer_tracker.h"
+#include "frontends/shared/pointer_tracker.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,7 @@ constexpr uint8_t Menu_Marker = 16;
 
 // A press at the reported cell: the steps from the row the program's
 // attention is on, then the press, each for one look of the program.
-Pointer_Change Click(Pointer_Tracker& tracker, const Input_Event& report, std::optional<int> focus_row) {
+Pointer_Change Click(Pointer_Tracker& tracker, const Cell_Report& report, std::optional<int> focus_row) {
     const int from = focus_row ? *focus_row : tracker.col > 0 ? tracker.row : report.row;
     tracker.col = report.col;
     tracker.row = report.row;
@@ -27,7 +27,7 @@ Pointer_Change Click(Pointer_Tracker& tracker, const Input_Event& report, std::o
 
 }  // namespace
 
-Pointer_Change Track_Report(Pointer_Tracker& tracker, const Input_Event& report,
+Pointer_Change Track_Report(Pointer_Tracker& tracker, const Cell_Report& report,
                             std::optional<int> focus_row) {
     const bool button_report = report.button >= 0 && report.button < static_cast<int>(tracker.held.size());
     if (!button_report) {
@@ -64,6 +64,11 @@ Pointer_Change Track_Look(Pointer_Tracker& tracker) {
 
 bool Tracker_Queued(const Pointer_Tracker& tracker) {
     return !tracker.queued.empty();
+}
+
+bool Tracker_Held(const Pointer_Tracker& tracker, int button) {
+    return button >= 0 && button < static_cast<int>(tracker.held.size()) &&
+           tracker.held[static_cast<std::size_t>(button)];
 }
 
 void Tracker_Forget_Position(Pointer_Tracker& tracker) {

@@ -1,5 +1,6 @@
-// The terminal's mouse reports as the PC mouse sees them. The terminal
-// reports where the pointer is; the PC's mouse only moves, and the program
+// A host pointer that says which cell it is on (a terminal's mouse reports,
+// a web page's pointer without the lock) as the PC mouse sees it. The host
+// knows where the pointer is; the PC's mouse only moves, and the program
 // parks it again every time it reads a key. So motion without a button
 // moves nothing; a click becomes the steps that bring the program's
 // attention from where it was to the clicked row, one step for each time
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "frontends/shared/host_loop.h"
-#include "frontends/terminal/key_decoder.h"
 #include "platform/video_memory.h"
 
 namespace frontends {
@@ -32,8 +32,15 @@ struct Pointer_Change {
     bool operator==(const Pointer_Change&) const = default;
 };
 
+// Where the pointer is, and a button that changed there.
+struct Cell_Report {
+    int col = 0, row = 0;  // the pointer's cell on the page, from 1
+    int button = -1;       // 0 left, 1 right changed; -1 the position alone
+    bool down = false;     // pressed (true) or released
+};
+
 struct Pointer_Tracker {
-    std::array<bool, 2> held{};         // buttons held on the terminal
+    std::array<bool, 2> held{};         // buttons held on the host
     int col = 0, row = 0;               // where the PC mouse was last taken; 0 before
     std::deque<Pointer_Change> queued;  // for the program's coming looks, one each
 };
@@ -41,12 +48,14 @@ struct Pointer_Tracker {
 // A mouse report, its row counted on the page: what to hand over now.
 // `focus_row` is the row the program's attention is on where the page shows
 // it (Focus_Row); a click's steps count from there, else from the last click.
-Pointer_Change Track_Report(Pointer_Tracker& tracker, const Input_Event& report,
+Pointer_Change Track_Report(Pointer_Tracker& tracker, const Cell_Report& report,
                             std::optional<int> focus_row = {});
 // The program looks for input again: the next queued step or click.
 Pointer_Change Track_Look(Pointer_Tracker& tracker);
 // True while steps or a click wait for the program's next look.
 bool Tracker_Queued(const Pointer_Tracker& tracker);
+// True while `button` (0 left, 1 right) is held down on the host.
+bool Tracker_Held(const Pointer_Tracker& tracker, int button);
 // The pointer's cell is no longer known (after a suspend).
 void Tracker_Forget_Position(Pointer_Tracker& tracker);
 

@@ -1,4 +1,4 @@
-#include "frontends/terminal/pointer_tracker.h"
+#include "frontends/shared/pointer_tracker.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,8 @@ namespace {
 using test_support::Case_Name;
 using test_support::PrintTo;
 
-Input_Event Report(int col, int row, int button = -1, bool down = false) {
-    Input_Event e;
-    e.kind = Input_Event::Kind::Mouse;
-    e.col = col;
-    e.row = row;
-    e.button = button;
-    e.down = down;
-    return e;
+Cell_Report Report(int col, int row, int button = -1, bool down = false) {
+    return {col, row, button, down};
 }
 
 Pointer_Change Motion(int dx, int dy) {
