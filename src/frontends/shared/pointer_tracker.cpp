@@ -32,7 +32,7 @@ Pointer_Change Track_Report(Pointer_Tracker& tracker, const Cell_Report& report,
     const bool button_report = report.button >= 0 && report.button < static_cast<int>(tracker.held.size());
     if (!button_report) {
         // Motion: only a drag moves the PC mouse.
-        if (!std::ranges::any_of(tracker.held, [](bool held) { return held; })) return {};
+        if (std::none_of(tracker.held.begin(), tracker.held.end(), [](bool held) { return held; })) return {};
         Pointer_Change change;
         if (tracker.col > 0) {
             change.dx = (report.col - tracker.col) * Mickeys_Per_Cell;
@@ -60,6 +60,12 @@ Pointer_Change Track_Look(Pointer_Tracker& tracker) {
     Pointer_Change change = std::move(tracker.queued.front());
     tracker.queued.pop_front();
     return change;
+}
+
+void Apply_Pointer_Change(Host_Loop& loop, const Pointer_Change& change) {
+    loop.Deliver_Motion(change.dx, change.dy);
+    for (const auto& [button, down] : change.buttons)
+        loop.Deliver_Button(button, down);
 }
 
 bool Tracker_Queued(const Pointer_Tracker& tracker) {

@@ -52,6 +52,8 @@ Pointer_Change Track_Report(Pointer_Tracker& tracker, const Cell_Report& report,
                             std::optional<int> focus_row = {});
 // The program looks for input again: the next queued step or click.
 Pointer_Change Track_Look(Pointer_Tracker& tracker);
+// Hands `change` to the host loop: the motion, then the buttons in order.
+void Apply_Pointer_Change(Host_Loop& loop, const Pointer_Change& change);
 // True while steps or a click wait for the program's next look.
 bool Tracker_Queued(const Pointer_Tracker& tracker);
 // True while `button` (0 left, 1 right) is held down on the host.

@@ -98,7 +98,6 @@ private:
     void Measure();
     void Suspend();
     void Deliver(const std::vector<Input_Event>& events);
-    void Apply(const Pointer_Change& change);
     void Read_Tty();
     void Handle_Signals();
     void Take_Palette_Answer(bool settled);
@@ -194,12 +193,6 @@ void Terminal_Io::Suspend() {
     Measure();
 }
 
-void Terminal_Io::Apply(const Pointer_Change& change) {
-    loop_.Deliver_Motion(change.dx, change.dy);
-    for (const auto& [button, down] : change.buttons)
-        loop_.Deliver_Button(button, down);
-}
-
 void Terminal_Io::Deliver(const std::vector<Input_Event>& events) {
     for (Input_Event event : events) {
         // Behind the notice no one sees what a key or a click would do.
@@ -212,7 +205,8 @@ void Terminal_Io::Deliver(const std::vector<Input_Event>& events) {
                 if (mouse_on_ && seen) {
                     const Cell_Report report{event.col, event.row + writer_.top - 1, event.button,
                                              event.down};
-                    Apply(Track_Report(pointer_, report, Focus_Row(platform::Visible_Page())));
+                    Apply_Pointer_Change(loop_,
+                                         Track_Report(pointer_, report, Focus_Row(platform::Visible_Page())));
                 }
                 break;
             case Input_Event::Kind::Break:
@@ -319,7 +313,7 @@ void Terminal_Io::Run_Timers(uint64_t now_us) {
 }
 
 void Terminal_Io::Program_Looks() {
-    if (mouse_on_) Apply(Track_Look(pointer_));
+    if (mouse_on_) Apply_Pointer_Change(loop_, Track_Look(pointer_));
 }
 
 void Terminal_Io::Finish(int /*code*/) {

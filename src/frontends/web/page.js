@@ -213,7 +213,7 @@
     }
 
     // Locked, the pointer is the PC's relative mouse (9 pixels a cell as
-    // shown, 8 mickeys); unlocked, only a drag moves it, to the cell under it.
+    // shown, 8 mickeys); unlocked, only a drag moves it, cell for cell.
     function onMouseMove(event) {
         if (!running) return;
         if (locked()) {

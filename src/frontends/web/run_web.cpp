@@ -21,6 +21,7 @@
 #include "data/cp437.h"
 #include "frontends/shared/host_loop.h"
 #include "frontends/shared/key_places.h"
+#include "frontends/shared/pointer_tracker.h"
 #include "frontends/shared/sound_output.h"
 #include "frontends/shared/vga_renderer.h"
 #include "frontends/shared/vga_timing.h"
@@ -61,7 +62,7 @@ struct Page_Event {
     Kind kind = Kind::Key;
     Pc_Key key;
     int dx = 0, dy = 0;    // Motion: mickeys
-    int col = 0, row = 0;  // Point, Button: the cell under the pointer, from 0; -1 when locked
+    int col = 0, row = 0;  // Point, Button: the cell under the pointer, from 0; -1 when locked or let go
     int button = 0;
     bool down = false;
 };
@@ -118,6 +119,7 @@ public:
     bool Wait_Input(std::optional<uint64_t> deadline_us) override;
     void Read_Input() override;
     std::optional<uint64_t> Present(uint64_t now_us) override;
+    void Program_Looks() override;
     void Finish(int code) override;
 
 private:
@@ -125,11 +127,12 @@ private:
     bool Ready() const;
     void Deliver(const Page_Event& event);
     void Deliver(const Script_Item& item);
-    bool Point_At(int col, int row);
+    void Track(const Page_Event& event);
     void Draw(Blink_Phase phase);
 
     std::deque<Page_Event> events_;
     Page_Script script_;
+    Pointer_Tracker pointer_;      // the pointer without the lock
     bool script_pending_ = false;  // a script was given and the page not yet told it is done
     bool waiting_ = false;         // the program waits for input
     bool redraw_ = true;
@@ -145,8 +148,8 @@ private:
 // next untimed token may go.
 bool Web_Io::Program_Waits() const {
     const platform::Mouse_State mouse = platform::Mouse();
-    return waiting_ && events_.empty() && platform::Keyboard_Count() == 0 && loop_.Held_Keys() == 0 &&
-           !mouse.left && !mouse.right;
+    return waiting_ && events_.empty() && !Tracker_Queued(pointer_) && platform::Keyboard_Count() == 0 &&
+           loop_.Held_Keys() == 0 && !mouse.left && !mouse.right;
 }
 
 bool Web_Io::Ready() const {
@@ -175,28 +178,25 @@ void Web_Io::Read_Input() {
     if (std::optional<Script_Item> item = Script_Take(script_, loop_.Real_Us(), Program_Waits()))
         Deliver(*item);
     while (!events_.empty()) {
-        Page_Event event = events_.front();
+        Deliver(events_.front());
         events_.pop_front();
-        // A click away from the PC's pointer: the motion first, and the press
-        // once the program has taken it and waits again, as the headless
-        // script's Mouse: then Click: would give them.
-        if (event.kind == Page_Event::Kind::Button && event.col >= 0 && Point_At(event.col, event.row)) {
-            event.col = event.row = -1;
-            events_.push_front(event);
-            return;
-        }
-        Deliver(event);
     }
 }
 
-// Moves the PC's pointer from where it is to the cell the person pointed
-// at; false when it is there already.
-bool Web_Io::Point_At(int col, int row) {
-    const platform::Mouse_State mouse = platform::Mouse();
-    const int dx = (col - mouse.x / Mickeys_Per_Cell) * Mickeys_Per_Cell;
-    const int dy = (row - mouse.y / Mickeys_Per_Cell) * Mickeys_Per_Cell;
-    loop_.Deliver_Motion(dx, dy);
-    return dx != 0 || dy != 0;
+// The pointer without the lock says which cell it is on, as a terminal's
+// mouse does: a click chooses the menu entry under it, a drag moves the PC
+// mouse cell for cell.
+void Web_Io::Track(const Page_Event& event) {
+    Cell_Report report{event.col + 1, event.row + 1};
+    if (event.kind == Page_Event::Kind::Button) {
+        report.button = event.button;
+        report.down = event.down;
+    }
+    Apply_Pointer_Change(loop_, Track_Report(pointer_, report, Focus_Row(platform::Visible_Page())));
+}
+
+void Web_Io::Program_Looks() {
+    Apply_Pointer_Change(loop_, Track_Look(pointer_));
 }
 
 void Web_Io::Deliver(const Page_Event& event) {
@@ -211,10 +211,15 @@ void Web_Io::Deliver(const Page_Event& event) {
             loop_.Deliver_Motion(event.dx, event.dy);
             break;
         case Page_Event::Kind::Point:
-            Point_At(event.col, event.row);
+            Track(event);
             break;
         case Page_Event::Kind::Button:
-            loop_.Deliver_Button(event.button, event.down);
+            // A press says where it is unless the pointer is locked; its
+            // release goes the way the press went.
+            if (event.down ? event.col >= 0 : Tracker_Held(pointer_, event.button))
+                Track(event);
+            else
+                loop_.Deliver_Button(event.button, event.down);
             break;
     }
 }
@@ -401,7 +406,8 @@ EMSCRIPTEN_KEEPALIVE void appgen_mouse_point(int col, int row) {
     if (Io != nullptr) Io->Queue({.kind = Page_Event::Kind::Point, .col = col, .row = row});
 }
 
-// Button 0 left, 1 right; at cell (col, row), or -1 when the pointer is locked.
+// Button 0 left, 1 right; pressed at cell (col, row), or -1 when the
+// pointer is locked; -1 for a release.
 EMSCRIPTEN_KEEPALIVE void appgen_mouse_button(int button, int down, int col, int row) {
     if (Io != nullptr) {
         Io->Queue(

@@ -109,7 +109,10 @@ TEST(Pointer_Buttons, Repeated_Reports_Are_Ignored_And_Left_And_Right_Are_Kept_A
     EXPECT_EQ(Track_Report(tracker, Report(5, 5, 1, true)), Buttons({{1, true}}));
     EXPECT_EQ(Track_Report(tracker, Report(5, 5, 1, true)), Pointer_Change{}) << "a second press report";
     EXPECT_EQ(Track_Report(tracker, Report(5, 5, 0, true)), Buttons({{0, true}}));
+    EXPECT_TRUE(Tracker_Held(tracker, 0) && Tracker_Held(tracker, 1));
     EXPECT_EQ(Track_Report(tracker, Report(5, 5, 1, false)), Buttons({{1, false}}));
+    EXPECT_TRUE(Tracker_Held(tracker, 0));
+    EXPECT_FALSE(Tracker_Held(tracker, 1)) << "let go";
     EXPECT_EQ(Track_Report(tracker, Report(5, 5, 1, false)), Pointer_Change{}) << "a release unpressed";
     EXPECT_EQ(Track_Report(tracker, Report(5, 5, 0, false)), Buttons({{0, false}}));
 }

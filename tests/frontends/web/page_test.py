@@ -194,25 +194,38 @@ class Page_Visit(unittest.TestCase):
         ActionChains(self.driver).send_keys(Keys.ESCAPE, Keys.ESCAPE).perform()
         self.assert_same_screen(self.typed("Esc Esc"), "Esc typed twice: the menu")
 
-    def test_5c_click_moves_the_pointer_then_presses(self):
-        # Unlocked, a click moves the PC's pointer from where it is to the
-        # cell clicked, and presses once the program has taken the motion.
-        # The program re-centres the pointer at each key wait and takes a
-        # move as one step of the bar, so the click on MEMBER moves the bar
-        # one entry down and chooses that one.
-        member = {"col": 30, "row": 17}
-        pointer = {"col": 39, "row": 12}  # where the program puts the PC's pointer at each key wait
+    def click_cell(self, col, row):
+        """A left click in the middle of cell (col, row), counted from 0,
+        without the pointer lock."""
         canvas = self.driver.find_element("id", "canvas")
-        box = canvas.rect
-        scale = box["width"] / 720
+        scale = canvas.rect["width"] / 720
         ActionChains(self.driver).move_to_element_with_offset(
-            canvas, int((member["col"] * 9 + 4 - 360) * scale), int((member["row"] * 16 + 8 - 200) * scale)
+            canvas, int((col * 9 + 4 - 360) * scale), int((row * 16 + 8 - 200) * scale)
         ).click().perform()
-        self.typed("Mouse:%d,%d Click:Left" % (member["col"] - pointer["col"], member["row"] - pointer["row"]))
-        expected = self.typed("")
+
+    def test_5c_click_on_a_menu_entry_chooses_it(self):
+        # Unlocked, a click on an entry brings the bar there one step for
+        # each look of the program (a move of 4 rows the program takes as
+        # one step, whatever the PC's pointer did), then presses: from
+        # CODER, MEMBER is two steps down.
+        self.click_cell(30, 17)
+        expected = self.typed("Mouse:0,4 Mouse:0,4 Click:Left")
         self.assert_same_screen(expected, "a click on MEMBER")
-        self.assertIn("Age/Years Modeming", "".join(expected["final"]["text"]), "the courier's form")
-        self.assert_same_screen(self.feed("Esc Up"), "back at the menu, the bar on top")
+        text = "".join(expected["final"]["text"])
+        self.assertIn("What Can You Do For ZOR", text, "the member's form")
+        self.assertNotIn("List Your 3 Newest Warez", text, "the courier's form, one step only")
+        # Back at the menu the bar is on MEMBER; CODER is two steps up.
+        self.assert_same_screen(self.feed("Esc"), "back at the menu, the bar on MEMBER")
+        self.click_cell(30, 15)
+        expected = self.typed("Mouse:0,-4 Mouse:0,-4 Click:Left")
+        self.assert_same_screen(expected, "a click on CODER, above the bar")
+        self.assertIn("List Your 3 Best Programming Languages", "".join(expected["final"]["text"]),
+                      "the coder's form")
+        # Motion without a button moves nothing.
+        self.assert_same_screen(self.feed("Esc"), "back at the menu, the bar on top")
+        canvas = self.driver.find_element("id", "canvas")
+        ActionChains(self.driver).move_to_element_with_offset(canvas, 0, 0).move_by_offset(0, 60).perform()
+        self.assert_same_screen(self.typed(""), "the pointer moved over the menu, no button")
 
     def test_5d_locked_pointer_is_the_relative_mouse(self):
         self.driver.find_element("id", "lock").click()
