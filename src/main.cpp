@@ -1,8 +1,14 @@
 // Picks the front end from the command line and runs the program in it.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,7 @@ constexpr const char* Footer = R"(Front ends:
   (default)   the terminal it is started in, 80 x 25
   --window    a 720 x 400 VGA text window with sound
   --headless  no screen: keys from a script, snapshots and a trace on a virtual clock
+  --door FILE, --stdio [--telnet]  a BBS caller's session over its connection
 
 Key script (--keys, --keys-file): tokens separated by blanks; '#' starts a
 comment to the end of the line.
@@ -47,6 +54,7 @@ Exit status:
 More in appgen(1).)";
 
 struct Command_Line {
+    std::optional<std::string> save_dir;
     bool headless = false;
     bool window = false;
     std::string adapter = "vga";
@@ -171,6 +179,44 @@ std::string Version_Text() {
            "\nsound: WAV file (--audio-out) yes, audio device " + (module ? "yes (through SDL2)" : "no");
 }
 
+std::string Directory_Check(const std::string& name) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(name, error)) return "wants a directory, not '" + name + "'";
+    return {};
+}
+
+// A BBS caller's session, and what every terminal front end shares with it.
+void Add_Session_Options(Options_Builder& add, Command_Line& line, frontends::Options& options,
+                         CLI::Option* headless, CLI::Option* window) {
+    auto* door = add.Value("--door", options.door_file, "FILE", "A caller's DOOR32.SYS or DOOR.SYS drop file",
+                           "a drop file");
+    auto* stdio = add.Flag("--stdio", options.stdio, "The caller's connection is standard input and output");
+    add.Flag("--telnet", options.telnet, "The connection speaks telnet (with --stdio or --door)");
+    for (auto* session : {door, stdio}) {
+        session->excludes(headless);
+        session->excludes(window);
+    }
+    add.Value("--charset", options.charset, "NAME",
+              "Characters on the wire (default: utf-8; cp437 for a caller)", "cp437 or utf-8",
+              [](const std::string& name) { return name == "cp437" || name == "utf-8"; });
+    add.Value("--log", options.log_file, "FILE", "A caller's session: one line per event", "a file name");
+    add.Value("--stall-timeout", options.stall_seconds, "SECONDS",
+              "A caller taking nothing this long is dropped", "a number of seconds from 1 to 3600",
+              [](const std::string& text) { return Is_Number_Up_To(text, 3600) && text != "0"; })
+        ->capture_default_str();
+    add.Value("--save-dir", line.save_dir, "DIR", "Where the application files go (default: .)",
+              "a directory", nullptr, Directory_Check);
+}
+
+// The other files named on the command line stay where they were named,
+// after --save-dir has moved the current directory.
+void Keep_Paths_Here(frontends::Options& options) {
+    for (auto* path : {&options.keys_file, &options.snap_dir, &options.trace_file, &options.audio_out,
+                       &options.door_file, &options.log_file}) {
+        if (*path) *path = std::filesystem::absolute(**path).string();
+    }
+}
+
 void Add_Options(Options_Builder& add, CLI::App& app, Command_Line& line, frontends::Options& options) {
     app.set_version_flag("--version", Version_Text, "Say the version and what this build has");
     app.footer(Footer);
@@ -214,6 +260,7 @@ void Add_Options(Options_Builder& add, CLI::App& app, Command_Line& line, fronte
         ->capture_default_str()
         ->excludes(headless)
         ->excludes(window);
+    Add_Session_Options(add, line, options, headless, window);
 }
 
 }  // namespace
@@ -239,7 +286,17 @@ int main(int argc, char** argv) {
                       : line.palette == "cells" ? frontends::Palette_Mode::Cells
                                                 : frontends::Palette_Mode::Auto;
 
+    if (options.telnet && !options.stdio && !options.door_file) {
+        std::fprintf(stderr, "appgen: --telnet needs --stdio or --door\n");
+        return Usage_Exit_Code;
+    }
+    if (line.save_dir) Keep_Paths_Here(options);
+    if (line.save_dir && chdir(line.save_dir->c_str()) != 0) {
+        std::fprintf(stderr, "appgen: --save-dir %s: %s\n", line.save_dir->c_str(), std::strerror(errno));
+        return Usage_Exit_Code;
+    }
     if (line.headless) return frontends::Run_Headless(options, shell::Program_Entry);
+    if (options.door_file || options.stdio) return frontends::Run_Session(options, shell::Program_Entry);
     if (line.window) return frontends::Run_Window(options, shell::Program_Entry);
     return frontends::Run_Terminal(options, shell::Program_Entry);
 }

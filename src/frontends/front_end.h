@@ -27,6 +27,15 @@ struct Options {
     Palette_Mode palette = Palette_Mode::Auto;  // --palette auto|set|cells
     // any front end
     std::optional<std::string> audio_out;  // --audio-out FILE.wav
+    // every terminal front end: "cp437" or "utf-8" (default: utf-8 in a
+    // terminal, cp437 for a caller unless the terminal type is UTF-8's)
+    std::optional<std::string> charset;  // --charset
+    // a caller's session
+    std::optional<std::string> door_file;  // --door FILE: DOOR32.SYS or DOOR.SYS
+    bool stdio = false;                    // --stdio: the connection is standard input and output
+    bool telnet = false;                   // --telnet: it speaks telnet
+    std::optional<std::string> log_file;   // --log FILE
+    int stall_seconds = 60;                // --stall-timeout: a caller taking nothing this long is dropped
 };
 
 using Program = void (*)();
@@ -36,6 +45,7 @@ using Program = void (*)();
 int Run_Headless(const Options& options, Program program);
 int Run_Terminal(const Options& options, Program program);
 int Run_Window(const Options& options, Program program);  // 2 with a message when not built
+int Run_Session(const Options& options, Program program);
 bool Window_Built();
 
 }  // namespace frontends

@@ -327,6 +327,22 @@ Step X10_Mouse(std::string_view s, std::vector<Input_Event>& out) {
     return Used(6);
 }
 
+// The ANSI forms of BBS terminals beside the VT ones.
+std::optional<Key_Hit> Bbs_Letter_Hit(char final) {
+    switch (final) {
+        case 'K':
+            return Named(Key_Name::End);
+        case '@':
+            return Named(Key_Name::Ins);
+        case 'V':
+            return Named(Key_Name::PgUp);
+        case 'U':
+            return Named(Key_Name::PgDn);
+        default:
+            return std::nullopt;
+    }
+}
+
 Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out) {
     if (s.size() < 3) return More();
     if (s[2] == '[') {  // the Linux console's F1-F5
@@ -351,7 +367,17 @@ Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out
     if (j == s.size()) return j > Longest_Sequence ? Used(j) : More();
     const char final = s[j];
     if (!dollar_final && (final < 0x40 || final > 0x7E)) return Used(j);
+    if (!parameters.empty() && parameters[0] == '=' && (final == 'c' || final == 'n')) {
+        Input_Event report;
+        report.kind = Input_Event::Kind::Report;
+        report.report = std::string(s.substr(0, j + 1));
+        out.push_back(report);
+        return Used(j + 1);
+    }
     if (private_form || j > Longest_Sequence) return Used(j + 1);
+    if (decoder.family == Terminal_Family::Bbs && parameters.empty()) {
+        if (const auto hit = Bbs_Letter_Hit(final)) return Used(j + 1, hit);
+    }
 
     const std::vector<int> values = Parameters(parameters);
     const uint8_t modifiers = Modifiers_Of(Parameter(values, 1));
@@ -553,6 +579,7 @@ Step Utf8(std::string_view s, bool final, std::optional<uint8_t>& cp437) {
 Step Parse_Front(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out, bool final) {
     const uint8_t first = static_cast<uint8_t>(s[0]);
     if (first == 0x1B) return Escape(decoder, s, out, final);
+    if (first == 0x1A && decoder.family == Terminal_Family::Bbs) return Used(1, Control_Hit(first));
     if (first == 0x03 || first == 0x1A) {
         Input_Event event;
         event.kind = first == 0x03 ? Input_Event::Kind::Break : Input_Event::Kind::Suspend;
@@ -560,7 +587,7 @@ Step Parse_Front(Key_Decoder& decoder, std::string_view s, std::vector<Input_Eve
         return Used(1);
     }
     if (first < 0x20 || first == 0x7F) return Used(1, Control_Hit(first));
-    if (first < 0x80) return Used(1, Direct(Typed(first)));
+    if (first < 0x80 || decoder.cp437) return Used(1, Direct(Typed(first)));
     std::optional<uint8_t> cp437;
     Step step = Utf8(s, final, cp437);
     if (cp437) step.hit = Direct(Typed(*cp437));
@@ -581,6 +608,8 @@ std::size_t Paste_Text(Key_Decoder& decoder, std::string_view text, std::vector<
         } else if (byte == 0x09) {
             Emit_Key(out, Named_Key(Key_Name::Tab, Mod_None), true);
         } else if (byte >= 0x20 && byte < 0x7F) {
+            Emit_Key(out, Typed(byte), true);
+        } else if (byte >= 0x80 && decoder.cp437) {
             Emit_Key(out, Typed(byte), true);
         } else if (byte >= 0x80) {
             std::optional<uint8_t> cp437;

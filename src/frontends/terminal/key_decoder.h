@@ -17,25 +17,31 @@ namespace frontends {
 
 // Families whose key strings differ where they overlap (ESC[23~ is F11 to
 // xterm and Shift-F1 to rxvt; ESC[25~ is Shift-F1 on the Linux console).
-// tmux and screen send the xterm forms.
-enum class Terminal_Family : uint8_t { Xterm, Linux_Console, Rxvt };
+// tmux and screen send the xterm forms. A BBS terminal (SyncTERM and its
+// kin) adds the ANSI forms ESC[K End, ESC[@ Ins, ESC[V PgUp, ESC[U PgDn, and
+// sends Ctrl-Z as a key: a caller's session cannot be suspended.
+enum class Terminal_Family : uint8_t { Xterm, Linux_Console, Rxvt, Bbs };
 
 // How long a lone Esc waits for the rest of a sequence or an Alt prefix.
 constexpr int Esc_Timeout_Ms = 40;
 
 struct Input_Event {
-    enum class Kind : uint8_t { Key, Mouse, Break, Suspend };
+    // Report: the terminal's answer to a query, ESC [ = ... c or n, whole
+    // in `report`.
+    enum class Kind : uint8_t { Key, Mouse, Break, Suspend, Report };
     Kind kind = Kind::Key;
     Pc_Key key;            // Key
     bool pasted = false;   // Key: came inside a bracketed paste
     int col = 0, row = 0;  // Mouse: the pointer's cell, from 1
     int button = -1;       // Mouse: 0 left, 1 right changed; -1 the position alone
     bool down = false;     // Mouse: pressed (true) or released
+    std::string report;    // Report
     bool operator==(const Input_Event&) const = default;
 };
 
 struct Key_Decoder {
     Terminal_Family family = Terminal_Family::Xterm;
+    bool cp437 = false;  // a byte from 80h up is a code page 437 character, not UTF-8
     // Key strings of this terminal that the built-in forms do not know.
     std::vector<std::pair<std::string, Pc_Key>> extra_strings;
     std::string pending;  // an unfinished sequence or character

@@ -65,6 +65,10 @@ public:
         mouse_on_ = options.machine.mouse;
         palette_mode_ = options.palette;
         decoder_.family = caps_.family;
+        if (options.charset == "cp437") {
+            caps_.writer.charset = Charset::Cp437;
+            decoder_.cp437 = true;
+        }
         for (const auto& [bytes, key] : caps_.key_strings)
             Add_Key_String(decoder_, bytes, key);
         int cols = Page_Cols, rows = Page_Rows;
@@ -215,6 +219,8 @@ void Terminal_Io::Deliver(const std::vector<Input_Event>& events) {
                 break;
             case Input_Event::Kind::Suspend:
                 Suspend();
+                break;
+            case Input_Event::Kind::Report:
                 break;
         }
     }

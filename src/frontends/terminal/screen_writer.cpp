@@ -27,7 +27,7 @@ constexpr std::string_view Csi = "\x1b[";
 constexpr int Longest_Rewrite = 3;
 
 // Each code's glyph as UTF-8, built on first use.
-const std::array<std::string, 256>& Glyphs() {
+const std::array<std::string, 256>& Utf8_Glyphs() {
     static const std::array<std::string, 256> glyphs = [] {
         std::array<std::string, 256> table;
         for (std::size_t c = 0; c < 256; ++c)
@@ -35,6 +35,38 @@ const std::array<std::string, 256>& Glyphs() {
         return table;
     }();
     return glyphs;
+}
+
+// Code page 437 on the wire: one byte a cell, except the bytes a BBS
+// terminal acts on (bell, backspace, tab, line feed, carriage return, the
+// end-of-file mark and Esc), which go as the nearest glyph that is drawn.
+const std::array<std::string, 256>& Cp437_Glyphs() {
+    static const std::array<std::string, 256> glyphs = [] {
+        std::array<std::string, 256> table;
+        for (std::size_t c = 0; c < 256; ++c)
+            table[c] = std::string(1, static_cast<char>(c));
+        table[0x00] = " ";
+        table[0x07] = "\xF9";  // bullet: a small centred dot
+        table[0x08] = "\xDB";  // inverse bullet: a full block
+        table[0x09] = "o";     // circle
+        table[0x0A] = "\xDB";  // inverse circle: a full block
+        table[0x0D] = "\x0E";  // a note: two notes
+        table[0x1A] = "\x10";  // right arrow: right pointer
+        table[0x1B] = "\x11";  // left arrow: left pointer
+        return table;
+    }();
+    return glyphs;
+}
+
+const std::array<std::string, 256>& Glyphs(const Writer_Options& options) {
+    return options.charset == Charset::Cp437 ? Cp437_Glyphs() : Utf8_Glyphs();
+}
+
+// Clears the screen and, on a BBS terminal, turns line wrap off, so the
+// last cell of the bottom row never scrolls the page.
+std::string_view Clear_Of(const Writer_Options& options) {
+    constexpr std::string_view Clear_Bbs = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
+    return options.ansi_bbs ? Clear_Bbs : Clear;
 }
 
 bool Is_Blank(uint8_t c) {
@@ -115,8 +147,46 @@ bool Needs_Sgr(const Sgr_State& state, const Cell_Look& look) {
     return fg || bg || look.blink != state.blink;
 }
 
-void Append_Sgr(std::string& out, Colour_Depth depth, Sgr_State& state, const Cell_Look& look) {
+// ANSI-BBS: a colour index 0-15 is 30-37 (or 40-47) with bold for 8-15; bold
+// and blink are only undone by SGR 0, which drops the colours as well.
+void Append_Bbs_Sgr(std::string& out, Sgr_State& state, const Cell_Look& look) {
+    const bool drop_bold = state.fg_set && state.fg >= 8 && look.fg != Any_Colour && look.fg < 8;
+    std::string parameters;
+    const auto add = [&](int value) {
+        if (!parameters.empty()) parameters += ';';
+        Append_Number(parameters, value);
+    };
+    if (drop_bold || (state.blink && !look.blink)) {
+        add(0);
+        state = {};
+    }
+    if (look.fg != Any_Colour && (!state.fg_set || state.fg != look.fg)) {
+        if (look.fg >= 8 && !(state.fg_set && state.fg >= 8)) add(1);
+        add(30 + static_cast<int>(look.fg & 7));
+        state.fg_set = true;
+        state.fg = look.fg;
+    }
+    if (!state.bg_set || state.bg != look.bg) {
+        add(40 + static_cast<int>(look.bg & 7));
+        state.bg_set = true;
+        state.bg = look.bg;
+    }
+    if (look.blink && !state.blink) {
+        add(5);
+        state.blink = true;
+    }
+    out += Csi;
+    out += parameters;
+    out += 'm';
+}
+
+void Append_Sgr(std::string& out, const Writer_Options& options, Sgr_State& state, const Cell_Look& look) {
     if (!Needs_Sgr(state, look)) return;
+    if (options.ansi_bbs) {
+        Append_Bbs_Sgr(out, state, look);
+        return;
+    }
+    const Colour_Depth depth = Sgr_Depth(options);
     out += Csi;
     bool first = true;
     const auto separate = [&] {
@@ -192,7 +262,7 @@ void Move_To(std::string& out, Screen_Writer& writer, Sgr_State& sgr,
             rewrite = !Needs_Sgr(sgr, looks[first + i]);
         if (rewrite) {
             for (int i = 0; i < gap; ++i)
-                out += Glyphs()[looks[first + i].glyph];
+                out += Glyphs(writer.options)[looks[first + i].glyph];
         } else {
             out += Csi;
             if (gap > 1) Append_Number(out, gap);
@@ -209,7 +279,7 @@ std::string Cells_Update(Screen_Writer& writer, const std::array<Cell_Look, 2000
     std::string out;
     const bool full = !writer.shown_valid;
     if (full) {
-        out += Clear;
+        out += Clear_Of(writer.options);
         Forget_Terminal(writer);
         writer.at_col = 1;
         writer.at_row = writer.top;
@@ -220,8 +290,8 @@ std::string Cells_Update(Screen_Writer& writer, const std::array<Cell_Look, 2000
             const std::size_t i = static_cast<std::size_t>((row - 1) * Page_Cols + col - 1);
             if (!full && looks[i] == writer.shown[i]) continue;
             Move_To(out, writer, sgr, looks, col, row);
-            Append_Sgr(out, Sgr_Depth(writer.options), sgr, looks[i]);
-            out += Glyphs()[looks[i].glyph];
+            Append_Sgr(out, writer.options, sgr, looks[i]);
+            out += Glyphs(writer.options)[looks[i].glyph];
             writer.shown[i] = looks[i];
             // With line wrap off the cursor stays on the last column; some
             // terminals differ, so it is placed afresh from there.
@@ -289,7 +359,7 @@ std::vector<std::string_view> Notice_Lines(std::size_t width) {
 std::string Notice(Screen_Writer& writer) {
     if (writer.notice_shown) return {};
     Forget_Terminal(writer);
-    std::string body(Clear);
+    std::string body(Clear_Of(writer.options));
     body += Cursor_Hide;
     const std::vector<std::string_view> lines =
         Notice_Lines(static_cast<std::size_t>(std::max(writer.cols, 0)));
@@ -303,6 +373,16 @@ std::string Notice(Screen_Writer& writer) {
 }
 
 }  // namespace
+
+Writer_Options Ansi_Bbs_Options(Charset charset) {
+    Writer_Options options;
+    options.depth = Colour_Depth::Colour_16;
+    options.charset = charset;
+    options.ansi_bbs = true;
+    options.synchronized = false;
+    options.cursor_shape = false;
+    return options;
+}
 
 void Writer_Reset(Screen_Writer& writer, const Writer_Options& options, int cols, int rows) {
     writer = Screen_Writer{};
@@ -377,8 +457,8 @@ std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame,
         }
         Sgr_State sgr;
         for (int col = 0; col < used; ++col) {
-            Append_Sgr(out, options.depth, sgr, looks[col]);
-            out += Glyphs()[looks[col].glyph];
+            Append_Sgr(out, still, sgr, looks[col]);
+            out += Glyphs(options)[looks[col].glyph];
         }
         out += Colours_Reset;
         if (cursor_row)

@@ -22,12 +22,20 @@ constexpr int Page_Rows = platform::Text_Rows;
 // title bar or the top of the logo); the prompt and status rows stay.
 constexpr int Fitted_Rows = Page_Rows - 1;
 
+// How a cell's character goes on the wire: UTF-8, or one byte of code page
+// 437 as BBS terminals take it.
+enum class Charset : uint8_t { Utf8, Cp437 };
+
 struct Writer_Options {
     Colour_Depth depth = Colour_Depth::True_Colour;
     bool sgr_blink = true;     // the terminal blinks SGR 5 text itself
     bool synchronized = true;  // a frame of 1 KiB or more inside ESC[?2026h ... ESC[?2026l
     bool cursor_shape = true;  // DECSCUSR sets the cursor's shape
     bool palette = false;      // cells in the 16 indexed colours, set by OSC 4
+    Charset charset = Charset::Utf8;
+    // ANSI-BBS: 30-37 and 40-47 with bold for a bright foreground, reset by
+    // SGR 0 (no 22 or 25), line wrap off, nothing an xterm alone knows.
+    bool ansi_bbs = false;
 };
 
 // What the PC shows: its text page, the 16 text colours as they look now,
@@ -65,6 +73,9 @@ struct Screen_Writer {
     std::array<platform::Rgb, 16> entries{};
     bool entries_set = false;
 };
+
+// The options of a BBS terminal speaking ANSI-BBS in `charset`.
+Writer_Options Ansi_Bbs_Options(Charset charset);
 
 // A writer for a terminal of that size whose contents are not known.
 void Writer_Reset(Screen_Writer& writer, const Writer_Options& options, int cols, int rows);

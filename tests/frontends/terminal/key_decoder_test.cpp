@@ -48,6 +48,9 @@ std::string Describe(const std::vector<Input_Event>& events) {
             case Input_Event::Kind::Suspend:
                 std::snprintf(text, sizeof text, "suspend ");
                 break;
+            case Input_Event::Kind::Report:
+                std::snprintf(text, sizeof text, "report(%s) ", e.report.substr(1).c_str());
+                break;
         }
         out += text;
     }

@@ -1,0 +1,475 @@
+// The session front end: one BBS caller over a socket or standard input and
+// output, in code page 437 ANSI-BBS (or UTF-8 for a terminal that says so),
+// telnet when asked, SyncTERM's font and palette when the caller has it,
+// its time the real time through the shared host loop.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontends/front_end.h"
+#include "frontends/session/drop_file.h"
+#include "frontends/session/session_log.h"
+#include "frontends/session/syncterm.h"
+#include "frontends/session/telnet_link.h"
+#include "frontends/shared/host_loop.h"
+#include "frontends/shared/vga_timing.h"
+#include "frontends/terminal/key_decoder.h"
+#include "frontends/terminal/screen_writer.h"
+#include "platform/bios_video.h"
+#include "platform/clock.h"
+#include "platform/halt.h"
+#include "platform/machine.h"
+#include "platform/speaker.h"
+#include "platform/vga_palette.h"
+#include "platform/video_memory.h"
+
+namespace frontends {
+
+namespace {
+
+constexpr uint64_t Esc_Timeout_Us = Esc_Timeout_Ms * 1'000;
+// How long the first frame waits for the caller's answers (size, terminal
+// type, device attributes); a terminal that answers nothing gets the
+// defaults then.
+constexpr uint64_t Settle_Us = 400'000;
+// The last bytes (colours and cursor back) get this long to leave.
+constexpr int Farewell_Ms = 1'000;
+constexpr int Exit_Hang_Up = 128 + SIGHUP;
+constexpr int Exit_Terminated = 128 + SIGTERM;
+
+// The PC's 16 colours as the VGA shows them after a mode set, in its own
+// order (1 blue): the cells of a CTerm caller use these indices, and the
+// palette entries carry the colours.
+constexpr std::array<platform::Rgb, 16> Vga_Colours = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+// xterm and its followers take UTF-8; a BBS terminal takes code page 437.
+bool Utf8_Terminal(std::string type) {
+    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const std::string_view name :
+         {"xterm", "screen", "tmux", "rxvt-unicode", "alacritty", "kitty", "foot", "vte", "konsole", "wezterm"}) {
+        if (type.starts_with(name)) return true;
+    }
+    return false;
+}
+
+std::array<platform::Rgb, 16> Pc_Colours() {
+    std::array<platform::Rgb, 16> colours{};
+    for (uint8_t c = 0; c < 16; ++c)
+        colours[c] = platform::Text_Colour(c);
+    return colours;
+}
+
+struct Connection {
+    int in_fd = STDIN_FILENO, out_fd = STDOUT_FILENO;
+    bool telnet = false;
+    Drop_File drop;
+};
+
+struct Frame_Memo {
+    bool redraw = true;
+    uint64_t page_writes = 0, dac_writes = 0, glyph_writes = 0;
+    platform::Cursor_State cursor;
+};
+
+class Session_Io final : public Host_Io {
+public:
+    Session_Io(const Options& options, const Connection& connection, int signal_fd, Session_Log& log);
+
+    Host_Loop& Loop() { return loop_; }
+    void Start();
+
+    // Host_Io
+    bool Wait_Input(std::optional<uint64_t> deadline_us) override;
+    void Read_Input() override;
+    std::optional<uint64_t> Present(uint64_t now_us) override;
+    std::optional<uint64_t> Timer_Due() override;
+    void Run_Timers(uint64_t now_us) override;
+    void Play_Sound(uint64_t /*until_us*/) override {}
+    bool Sound_Busy() override { return false; }
+    void Finish(int code) override;
+
+private:
+    void Lose(const std::string& why, int code = Exit_Hang_Up);
+    void Send(std::string_view data);
+    void Flush();
+    void Settle();
+    void Apply_Size();
+    void Read_Connection();
+    void Handle_Signals();
+    void Deliver(const std::vector<Input_Event>& events);
+    void Append_Bells(std::string& out);
+
+    Connection connection_;
+    Session_Log& log_;
+    int signal_fd_;
+    std::optional<Charset> charset_;  // given on the command line
+    uint64_t stall_us_;
+    Telnet_Link link_;
+    Key_Decoder decoder_;
+    Screen_Writer writer_;
+    Syncterm syncterm_;
+    Frame_Memo memo_;
+    std::string wire_;             // bytes the connection has not taken yet
+    uint64_t wire_since_us_ = 0;   // the last time it took some
+    bool settled_ = false;
+    bool attributes_seen_ = false;  // the terminal answered the device attributes query
+    uint64_t decoder_since_us_ = 0;
+    bool raw_after_cr_ = false;  // without telnet: the last byte read was a CR
+    bool lost_ = false;
+    short in_events_ = 0, out_events_ = 0, signal_events_ = 0;
+    std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
+    Host_Loop loop_{*this};
+};
+
+Session_Io::Session_Io(const Options& options, const Connection& connection, int signal_fd, Session_Log& log)
+    : connection_(connection),
+      log_(log),
+      signal_fd_(signal_fd),
+      stall_us_(static_cast<uint64_t>(options.stall_seconds) * 1'000'000) {
+    if (options.charset) charset_ = *options.charset == "utf-8" ? Charset::Utf8 : Charset::Cp437;
+    decoder_.family = Terminal_Family::Bbs;
+    decoder_.cp437 = charset_.value_or(Charset::Cp437) == Charset::Cp437;
+    Writer_Reset(writer_, Ansi_Bbs_Options(charset_.value_or(Charset::Cp437)), Page_Cols, Page_Rows);
+    Apply_Size();
+}
+
+void Session_Io::Start() {
+    std::string opening;
+    if (connection_.telnet) link_.Open(opening);
+    opening += Device_Attributes_Query;
+    wire_ = opening;
+    wire_since_us_ = loop_.Real_Us();
+    Flush();
+}
+
+void Session_Io::Lose(const std::string& why, int code) {
+    if (lost_) return;
+    lost_ = true;
+    wire_.clear();
+    log_.Line("end: " + why);
+    loop_.Deliver_Stop(code);
+}
+
+void Session_Io::Send(std::string_view data) {
+    if (wire_.empty()) wire_since_us_ = loop_.Real_Us();
+    if (connection_.telnet)
+        link_.Send(data, wire_);
+    else
+        wire_.append(data);
+}
+
+void Session_Io::Flush() {
+    while (!wire_.empty() && !lost_) {
+        const ssize_t n = send(connection_.out_fd, wire_.data(), wire_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t written = n < 0 && errno == ENOTSOCK ? write(connection_.out_fd, wire_.data(), wire_.size()) : n;
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (written <= 0) {
+            Lose(errno == ECONNRESET ? "the connection was reset" : "the caller hung up");
+            return;
+        }
+        wire_.erase(0, static_cast<std::size_t>(written));
+        wire_since_us_ = loop_.Real_Us();
+    }
+}
+
+// The caller's window: NAWS when telnet told it, the drop file's page
+// length, else the PC's 80 x 25.
+void Session_Io::Apply_Size() {
+    int cols = Page_Cols, rows = Page_Rows;
+    if (connection_.drop.page_length > 0) rows = connection_.drop.page_length;
+    if (connection_.telnet && link_.Cols() > 0 && link_.Rows() > 0) {
+        cols = link_.Cols();
+        rows = link_.Rows();
+    }
+    Writer_Resize(writer_, cols, rows);
+    memo_.redraw = true;
+}
+
+void Session_Io::Settle() {
+    settled_ = true;
+    if (!charset_ && Utf8_Terminal(link_.Terminal_Type())) {
+        decoder_.cp437 = false;
+        const int cols = writer_.cols, rows = writer_.rows;
+        Writer_Reset(writer_, Ansi_Bbs_Options(Charset::Utf8), cols, rows);
+    }
+    memo_.redraw = true;
+}
+
+void Session_Io::Append_Bells(std::string& out) {
+    const auto& timeline = platform::Speaker_Timeline();
+    if (speaker_seen_ > timeline.size()) speaker_seen_ = 0;
+    for (; speaker_seen_ < timeline.size(); ++speaker_seen_) {
+        if (timeline[speaker_seen_].kind == platform::Speaker_Event::Kind::Sound) out += '\a';
+    }
+}
+
+std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
+    if (lost_) return std::nullopt;
+    if (!settled_) {
+        const bool answered = (!connection_.telnet || link_.Settled()) && attributes_seen_ &&
+                              (!syncterm_.cterm || syncterm_.slot);
+        if (!answered && now_us < Settle_Us) return Settle_Us;
+        Settle();
+    }
+    // What the connection has not taken yet holds the frame back; the next
+    // one, once it drains, brings the caller to the latest screen at once.
+    if (!wire_.empty()) Flush();
+    if (!wire_.empty() || lost_) return std::nullopt;
+    const platform::Cursor_State cursor = platform::Cursor();
+    std::string out;
+    if (memo_.redraw || platform::Page_Write_Count() != memo_.page_writes ||
+        platform::Dac_Write_Count() != memo_.dac_writes || !(cursor == memo_.cursor) || syncterm_.cterm) {
+        Screen_Frame frame;
+        frame.cells = platform::Visible_Page();
+        frame.colours = syncterm_.cterm ? Vga_Colours : Pc_Colours();
+        frame.blink_enabled = platform::Blink_Enabled();
+        frame.cursor = cursor;
+        out = Syncterm_Update(syncterm_, Pc_Colours());
+        out += Write_Frame(writer_, frame);
+        memo_ = {.redraw = false,
+                 .page_writes = platform::Page_Write_Count(),
+                 .dac_writes = platform::Dac_Write_Count(),
+                 .cursor = cursor};
+    }
+    Append_Bells(out);
+    if (!out.empty()) {
+        Send(out);
+        Flush();
+    }
+    return std::nullopt;
+}
+
+void Session_Io::Deliver(const std::vector<Input_Event>& events) {
+    for (const Input_Event& event : events) {
+        switch (event.kind) {
+            case Input_Event::Kind::Key:
+                loop_.Deliver_Key(event.key, event.pasted);
+                break;
+            case Input_Event::Kind::Break:
+                loop_.Deliver_Break();
+                break;
+            case Input_Event::Kind::Report:
+                attributes_seen_ = attributes_seen_ || event.report.ends_with('c');
+                if (Is_Cterm_Attributes(event.report) && !syncterm_.cterm) {
+                    syncterm_.cterm = true;
+                    Send(Font_State_Query);
+                    Flush();
+                } else if (const auto slot = Free_Font_Slot(event.report); slot && !syncterm_.slot) {
+                    syncterm_.slot = slot;
+                    memo_.redraw = true;
+                }
+                break;
+            case Input_Event::Kind::Mouse:
+            case Input_Event::Kind::Suspend:
+                break;
+        }
+    }
+}
+
+void Session_Io::Read_Connection() {
+    std::array<char, 4096> bytes;
+    const ssize_t n = read(connection_.in_fd, bytes.data(), bytes.size());
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) {
+        Lose(n < 0 && errno == ECONNRESET ? "the connection was reset" : "the caller hung up");
+        return;
+    }
+    const std::string_view got(bytes.data(), static_cast<std::size_t>(n));
+    std::string data;
+    if (connection_.telnet) {
+        std::string answers;
+        link_.Receive(got, data, answers);
+        if (!answers.empty()) {
+            if (wire_.empty()) wire_since_us_ = loop_.Real_Us();
+            wire_ += answers;
+            Flush();
+        }
+        if (link_.Broken()) {
+            Lose("the telnet protocol broke");
+            return;
+        }
+        if (link_.Take_Resize()) Apply_Size();
+    } else {
+        Take_Line_Ends(raw_after_cr_, got, data);
+    }
+    std::vector<Input_Event> events;
+    Decode(decoder_, data, events);
+    if (Decode_Waiting(decoder_)) decoder_since_us_ = loop_.Real_Us();
+    Deliver(events);
+}
+
+void Session_Io::Handle_Signals() {
+    signalfd_siginfo info{};
+    while (read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        if (info.ssi_signo == SIGHUP) Lose("hang-up signal");
+        if (info.ssi_signo == SIGTERM) Lose("terminate signal", Exit_Terminated);
+        if (info.ssi_signo == SIGINT) loop_.Deliver_Break();
+    }
+}
+
+bool Session_Io::Wait_Input(std::optional<uint64_t> deadline_us) {
+    const bool one_fd = connection_.in_fd == connection_.out_fd;
+    const short out_wanted = wire_.empty() || lost_ ? short{0} : short{POLLOUT};
+    std::array<pollfd, 3> fds = {{
+        {signal_fd_, POLLIN, 0},
+        {lost_ ? -1 : connection_.in_fd, static_cast<short>(POLLIN | (one_fd ? out_wanted : 0)), 0},
+        {lost_ || one_fd ? -1 : connection_.out_fd, out_wanted, 0},
+    }};
+    timespec timeout{};
+    if (deadline_us) {
+        const uint64_t now = loop_.Real_Us();
+        const uint64_t wait = *deadline_us > now ? *deadline_us - now : 0;
+        timeout.tv_sec = static_cast<time_t>(wait / 1'000'000);
+        timeout.tv_nsec = static_cast<long>(wait % 1'000'000 * 1'000);
+    }
+    const int ready = ppoll(fds.data(), fds.size(), deadline_us ? &timeout : nullptr, nullptr);
+    signal_events_ = ready > 0 ? fds[0].revents : 0;
+    in_events_ = ready > 0 ? fds[1].revents : 0;
+    out_events_ = ready > 0 ? static_cast<short>(one_fd ? fds[1].revents & ~POLLIN : fds[2].revents) : 0;
+    return ready > 0;
+}
+
+void Session_Io::Read_Input() {
+    if (signal_events_ & POLLIN) Handle_Signals();
+    if (!lost_ && (in_events_ & (POLLIN | POLLHUP | POLLERR))) Read_Connection();
+    if (!lost_ && (in_events_ & POLLNVAL)) Lose("the connection closed");
+    if (!lost_ && (out_events_ & (POLLOUT | POLLERR | POLLHUP))) {
+        Flush();
+        // Drained: the caller gets the screen as it is now.
+        if (wire_.empty()) Present(loop_.Real_Us());
+    }
+}
+
+std::optional<uint64_t> Session_Io::Timer_Due() {
+    std::optional<uint64_t> due;
+    const auto sooner = [&](uint64_t at) {
+        if (!due || at < *due) due = at;
+    };
+    if (Decode_Waiting(decoder_)) sooner(decoder_since_us_ + Esc_Timeout_Us);
+    if (!wire_.empty() && !lost_) sooner(wire_since_us_ + stall_us_);
+    return due;
+}
+
+void Session_Io::Run_Timers(uint64_t now_us) {
+    if (Decode_Waiting(decoder_) && now_us >= decoder_since_us_ + Esc_Timeout_Us) {
+        std::vector<Input_Event> events;
+        Decode_Timeout(decoder_, events);
+        Deliver(events);
+    }
+    if (!wire_.empty() && !lost_ && now_us >= wire_since_us_ + stall_us_)
+        Lose("the caller took nothing for " + std::to_string(stall_us_ / 1'000'000) + " s");
+}
+
+void Session_Io::Finish(int code) {
+    if (lost_) return;
+    std::string out = Syncterm_Restore(syncterm_);
+    out += "\x1b[0m\x1b[?7h\x1b[?25h\x1b[";
+    out += std::to_string(std::min(writer_.rows, Page_Rows));
+    out += "H\r\n";
+    Send(out);
+    for (int waited = 0; !wire_.empty() && !lost_ && waited < Farewell_Ms; waited += 10) {
+        Flush();
+        if (!wire_.empty()) poll(nullptr, 0, 10);
+    }
+    log_.Line("end: the program ended with status " + std::to_string(code));
+}
+
+// The connection of the command line: a DOOR32.SYS socket, or standard
+// input and output.
+bool Open_Connection(const Options& options, Connection& connection, std::string& message) {
+    connection.telnet = options.telnet;
+    if (!options.door_file) return true;
+    if (!Read_Drop_File(*options.door_file, connection.drop, message)) return false;
+    if (connection.drop.handle >= 0) connection.in_fd = connection.out_fd = connection.drop.handle;
+    return true;
+}
+
+int Signal_Fd(sigset_t& blocked) {
+    sigemptyset(&blocked);
+    for (const int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGPIPE})
+        sigaddset(&blocked, signal_number);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    sigset_t caught = blocked;
+    sigdelset(&caught, SIGPIPE);
+    return signalfd(-1, &caught, SFD_NONBLOCK | SFD_CLOEXEC);
+}
+
+}  // namespace
+
+int Run_Session(const Options& options, Program program) {
+    Connection connection;
+    std::string message;
+    if (!Open_Connection(options, connection, message)) {
+        std::fprintf(stderr, "appgen: %s\n", message.c_str());
+        return 2;
+    }
+    // A local caller in DOOR32.SYS is the terminal the board runs in.
+    if (options.door_file && connection.drop.comm == Comm_Type::Local && !options.stdio)
+        return Run_Terminal(options, program);
+
+    Session_Log log;
+    if (!log.Open(options.log_file.value_or(""), connection.out_fd, message)) {
+        std::fprintf(stderr, "appgen: %s\n", message.c_str());
+        return 2;
+    }
+    sigset_t blocked;
+    const int signal_fd = Signal_Fd(blocked);
+    const int in_flags = fcntl(connection.in_fd, F_GETFL);
+    const int out_flags = fcntl(connection.out_fd, F_GETFL);
+    fcntl(connection.in_fd, F_SETFL, in_flags | O_NONBLOCK);
+    fcntl(connection.out_fd, F_SETFL, out_flags | O_NONBLOCK);
+
+    std::string start = "start";
+    if (options.door_file) {
+        start += " node " + std::to_string(connection.drop.node) + " alias " + connection.drop.alias;
+    }
+    log.Line(start);
+    log.Watch_Saves();
+
+    platform::Power_On(options.machine);
+    int code = 0;
+    {
+        Session_Io io(options, connection, signal_fd, log);
+        io.Start();
+        platform::Attach_Host(&io.Loop());
+        code = platform::Run_Program(program);
+        platform::Attach_Host(nullptr);
+    }
+    fcntl(connection.in_fd, F_SETFL, in_flags);
+    fcntl(connection.out_fd, F_SETFL, out_flags);
+    close(signal_fd);
+    // The signals stay blocked: a SIGPIPE pending from a write to a closed
+    // connection would end the process before it returns its status.
+    return code;
+}
+
+}  // namespace frontends

@@ -1,0 +1,57 @@
+// SyncTERM's extras for a caller whose terminal answers as CTerm: the
+// program's own character set as a loadable font, and the PC's 16 text
+// colours as the terminal's palette. Other terminals get none of this.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/vga_palette.h"
+
+namespace frontends {
+
+// The queries sent at the start: device attributes (CTerm answers
+// CSI = 67;84;101;114;109;version c).
+extern const std::string_view Device_Attributes_Query;
+// The font state report's query: CSI = 1 ; first free slot ; ... n.
+extern const std::string_view Font_State_Query;
+
+// A terminal's answer as the key decoder hands it over: is it CTerm's
+// device attributes, and the first free font slot of a font state report.
+bool Is_Cterm_Attributes(std::string_view report);
+std::optional<int> Free_Font_Slot(std::string_view report);
+
+// 256 characters of 16 scan lines, as a loadable font takes them.
+using Font_Bytes = std::array<uint8_t, 256 * 16>;
+// The character set the PC shows now.
+Font_Bytes Shown_Font();
+
+// ESC P CTerm:Font:slot:base64 ESC \ and the selection of that slot for
+// normal text, CSI 0 ; slot SP D (slot 0 the terminal's own font).
+std::string Font_Load(int slot, const Font_Bytes& font);
+std::string Font_Select(int slot);
+
+// OSC 4 for palette entry `index` (ANSI order), and OSC 104 resetting all.
+std::string Palette_Entry(int index, platform::Rgb colour);
+extern const std::string_view Palette_Reset;
+
+struct Syncterm {
+    bool cterm = false;          // the terminal answered as CTerm
+    std::optional<int> slot;     // where the program's font goes, once known
+    bool font_loaded = false;    // `loaded` is in the slot
+    Font_Bytes loaded{};
+    int selected = 0;            // the slot selected for normal text
+    std::array<platform::Rgb, 16> entries{};  // the palette as set, ANSI order
+    bool entries_set = false;
+};
+
+// What brings a CTerm terminal's font and palette to the PC's: the bytes go
+// before the frame's cells. `colours` are the PC's 16 text colours.
+std::string Syncterm_Update(Syncterm& state, const std::array<platform::Rgb, 16>& colours);
+// Back to the terminal's own font and palette at the end.
+std::string Syncterm_Restore(const Syncterm& state);
+
+}  // namespace frontends
