@@ -57,8 +57,9 @@ struct Line_Reader {
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < low ||
             value > high) {
-            fault = {line, std::string(what) + " \"" + std::string(text.substr(0, 40)) + "\" is not a number from " +
-                               std::to_string(low) + " to " + std::to_string(high)};
+            fault = {line, std::string(what) + " \"" + std::string(text.substr(0, 40)) +
+                               "\" is not a number from " + std::to_string(low) + " to " +
+                               std::to_string(high)};
             return false;
         }
         out = value;

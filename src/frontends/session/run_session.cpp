@@ -73,8 +73,8 @@ constexpr std::array<platform::Rgb, 16> Vga_Colours = {{
 // xterm and its followers take UTF-8; a BBS terminal takes code page 437.
 bool Utf8_Terminal(std::string type) {
     std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const std::string_view name :
-         {"xterm", "screen", "tmux", "rxvt-unicode", "alacritty", "kitty", "foot", "vte", "konsole", "wezterm"}) {
+    for (const std::string_view name : {"xterm", "screen", "tmux", "rxvt-unicode", "alacritty", "kitty",
+                                        "foot", "vte", "konsole", "wezterm"}) {
         if (type.starts_with(name)) return true;
     }
     return false;
@@ -137,8 +137,8 @@ private:
     Screen_Writer writer_;
     Syncterm syncterm_;
     Frame_Memo memo_;
-    std::string wire_;             // bytes the connection has not taken yet
-    uint64_t wire_since_us_ = 0;   // the last time it took some
+    std::string wire_;            // bytes the connection has not taken yet
+    uint64_t wire_since_us_ = 0;  // the last time it took some
     bool settled_ = false;
     bool attributes_seen_ = false;  // the terminal answered the device attributes query
     uint64_t decoder_since_us_ = 0;
@@ -189,7 +189,8 @@ void Session_Io::Send(std::string_view data) {
 void Session_Io::Flush() {
     while (!wire_.empty() && !lost_) {
         const ssize_t n = send(connection_.out_fd, wire_.data(), wire_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        const ssize_t written = n < 0 && errno == ENOTSOCK ? write(connection_.out_fd, wire_.data(), wire_.size()) : n;
+        const ssize_t written =
+            n < 0 && errno == ENOTSOCK ? write(connection_.out_fd, wire_.data(), wire_.size()) : n;
         if (written < 0 && errno == EINTR) continue;
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (written <= 0) {

@@ -20,7 +20,8 @@ void Save_Sink(const platform::Trace_Record& record) {
 }
 
 bool Same_File(int a, int b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

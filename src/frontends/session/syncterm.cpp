@@ -76,7 +76,8 @@ std::string Font_Select(int slot) {
 
 std::string Palette_Entry(int index, platform::Rgb colour) {
     char text[40];
-    std::snprintf(text, sizeof text, "\x1b]4;%d;rgb:%02x/%02x/%02x\x1b\\", index, colour.r, colour.g, colour.b);
+    std::snprintf(text, sizeof text, "\x1b]4;%d;rgb:%02x/%02x/%02x\x1b\\", index, colour.r, colour.g,
+                  colour.b);
     return text;
 }
 

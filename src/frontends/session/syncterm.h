@@ -39,11 +39,11 @@ std::string Palette_Entry(int index, platform::Rgb colour);
 extern const std::string_view Palette_Reset;
 
 struct Syncterm {
-    bool cterm = false;          // the terminal answered as CTerm
-    std::optional<int> slot;     // where the program's font goes, once known
-    bool font_loaded = false;    // `loaded` is in the slot
+    bool cterm = false;        // the terminal answered as CTerm
+    std::optional<int> slot;   // where the program's font goes, once known
+    bool font_loaded = false;  // `loaded` is in the slot
     Font_Bytes loaded{};
-    int selected = 0;            // the slot selected for normal text
+    int selected = 0;                         // the slot selected for normal text
     std::array<platform::Rgb, 16> entries{};  // the palette as set, ANSI order
     bool entries_set = false;
 };

@@ -44,11 +44,11 @@ void Telnet_Link::Handler(telnet_t* /*telnet*/, telnet_event_t* event, void* use
     static_cast<Telnet_Link*>(user)->Handle(*event);
 }
 
-
 void Telnet_Link::Handle(const telnet_event_t& event) {
     switch (event.type) {
         case TELNET_EV_DATA:
-            if (data_ != nullptr) Take_Line_Ends(after_cr_, std::string_view(event.data.buffer, event.data.size), *data_);
+            if (data_ != nullptr)
+                Take_Line_Ends(after_cr_, std::string_view(event.data.buffer, event.data.size), *data_);
             break;
         case TELNET_EV_SEND:
             if (wire_ != nullptr) wire_->append(event.data.buffer, event.data.size);
