@@ -1,0 +1,106 @@
+// Keys as BBS terminals send them: the VT and ANSI forms of the cursor and
+// function keys, DEL and BS both Backspace, code page 437 characters as
+// their byte, Ctrl-Z a key, and the terminal's answers to the queries.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "frontends/session/syncterm.h"
+#include "frontends/shared/pc_keys.h"
+#include "frontends/terminal/key_decoder.h"
+#include "support/case_names.h"
+
+namespace frontends {
+namespace {
+
+using test_support::Case_Name;
+using test_support::PrintTo;
+
+struct Key_Case {
+    const char* name;
+    std::string bytes;
+    std::optional<Pc_Key> key;
+};
+
+std::vector<Input_Event> Decode_All(std::string_view bytes) {
+    Key_Decoder decoder;
+    decoder.family = Terminal_Family::Bbs;
+    decoder.cp437 = true;
+    std::vector<Input_Event> events;
+    Decode(decoder, bytes, events);
+    Decode_Timeout(decoder, events);
+    return events;
+}
+
+class Bbs_Keys : public ::testing::TestWithParam<Key_Case> {};
+
+TEST_P(Bbs_Keys, One_Pc_Key) {
+    const Key_Case& c = GetParam();
+    const std::vector<Input_Event> events = Decode_All(c.bytes);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Input_Event::Kind::Key);
+    EXPECT_EQ(events[0].key, *c.key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Bbs_Keys,
+    ::testing::Values(Key_Case{"Up_Ansi", "\x1b[A", Named_Key(Key_Name::Up, Mod_None)},
+                      Key_Case{"Up_Vt_Application", "\x1bOA", Named_Key(Key_Name::Up, Mod_None)},
+                      Key_Case{"Home_Ansi", "\x1b[H", Named_Key(Key_Name::Home, Mod_None)},
+                      Key_Case{"Home_Vt", "\x1b[1~", Named_Key(Key_Name::Home, Mod_None)},
+                      Key_Case{"End_Ansi", "\x1b[K", Named_Key(Key_Name::End, Mod_None)},
+                      Key_Case{"End_Vt", "\x1b[4~", Named_Key(Key_Name::End, Mod_None)},
+                      Key_Case{"Ins_Ansi", "\x1b[@", Named_Key(Key_Name::Ins, Mod_None)},
+                      Key_Case{"PgUp_Ansi", "\x1b[V", Named_Key(Key_Name::PgUp, Mod_None)},
+                      Key_Case{"PgDn_Ansi", "\x1b[U", Named_Key(Key_Name::PgDn, Mod_None)},
+                      Key_Case{"F1_Vt", "\x1bOP", Function_Key(1, Mod_None)},
+                      Key_Case{"F1_Ansi", "\x1b[11~", Function_Key(1, Mod_None)},
+                      Key_Case{"F10_Ansi", "\x1b[21~", Function_Key(10, Mod_None)},
+                      Key_Case{"Shift_F1_Ansi", "\x1b[11;2~", Function_Key(1, Mod_Shift)},
+                      Key_Case{"Del_Is_Backspace", "\x7f", Named_Key(Key_Name::Backspace, Mod_None)},
+                      Key_Case{"Bs_Is_Backspace", "\x08", Named_Key(Key_Name::Backspace, Mod_None)},
+                      Key_Case{"Cr_Is_Enter", "\r", Named_Key(Key_Name::Enter, Mod_None)},
+                      Key_Case{"Lone_Esc_After_Wait", "\x1b", Named_Key(Key_Name::Esc, Mod_None)},
+                      Key_Case{"Alt_X", "\x1bx", Alt_Key('x')},
+                      Key_Case{"Ctrl_Z_Is_A_Key", "\x1a", Ctrl_Letter('z')},
+                      Key_Case{"Cp437_Byte_Is_Its_Character", "\x81", Typed(0x81)}),
+    Case_Name{});
+
+TEST(Bbs_Reports, Cterm_Answers_Reach_The_Session_Whole) {
+    Key_Decoder decoder;
+    decoder.family = Terminal_Family::Bbs;
+    std::vector<Input_Event> events;
+    const std::string answers =
+        "\x1b[=67;84;101;114;109;1;330c"
+        "a"
+        "\x1b[=1;46;99;0;0;0;0n";
+    for (const char c : answers)
+        Decode(decoder, std::string_view(&c, 1), events);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, Input_Event::Kind::Report);
+    EXPECT_TRUE(Is_Cterm_Attributes(events[0].report));
+    EXPECT_EQ(events[1].key, Typed('a'));
+    EXPECT_EQ(Free_Font_Slot(events[2].report), 46);
+}
+
+TEST(Bbs_Reports, Other_Answers_Are_Not_Cterm) {
+    EXPECT_FALSE(Is_Cterm_Attributes("\x1b[?1;2c"));
+    EXPECT_FALSE(Is_Cterm_Attributes("\x1b[=1;46;99;0;0;0;0n"));
+    EXPECT_EQ(Free_Font_Slot("\x1b[=1;43;99n"), 43);
+    EXPECT_EQ(Free_Font_Slot("\x1b[=1;12;99n"), std::nullopt);  // a built-in slot
+    EXPECT_EQ(Free_Font_Slot("\x1b[=1;x;99n"), std::nullopt);
+}
+
+TEST(Syncterm_Sequences, Font_Load_Select_And_Palette_Forms) {
+    Font_Bytes font{};
+    font[0] = 0xFF;
+    const std::string load = Font_Load(46, font);
+    EXPECT_TRUE(load.starts_with("\x1bPCTerm:Font:46:/wAA")) << load.substr(0, 30);
+    EXPECT_TRUE(load.ends_with("AA==\x1b\\"));
+    EXPECT_EQ(load.size(), std::string("\x1bPCTerm:Font:46:").size() + 4 * ((4096 + 2) / 3) + 2);
+    EXPECT_EQ(Font_Select(46), "\x1b[0;46 D");
+    EXPECT_EQ(Palette_Entry(3, {0xAA, 0x55, 0x00}), "\x1b]4;3;rgb:aa/55/00\x1b\\");
+}
+
+}  // namespace
+}  // namespace frontends
