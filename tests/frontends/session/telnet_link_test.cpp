@@ -113,35 +113,37 @@ const std::string Ttype_Ansi = Bytes({IAC, SB, TTYPE, 0, 'A', 'N', 'S', 'I', IAC
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Telnet_Input,
-    ::testing::Values(
-        Input_Case{.name = "Plain_Data", .input = "hello", .data = "hello"},
-        Input_Case{.name = "Iac_Iac_Is_255",
-                   .input = Bytes({'a', IAC, IAC, 'b'}),
-                   .data = "a\xff"
-                           "b"},
-        Input_Case{.name = "Options_Interleaved_With_Data",
-                   .input = "ab" + Bytes({IAC, WILL, NAWS}) + "c" + Naws_80_24 + "d" +
-                            Bytes({IAC, WILL, TTYPE}) + "e" + Ttype_Ansi + "f",
-                   .data = "abcdef",
-                   .cols = 80,
-                   .rows = 24,
-                   .type = "ANSI",
-                   .settled = true},
-        Input_Case{.name = "Size_With_255_Escaped",
-                   .input = Bytes({IAC, WILL, NAWS, IAC, SB, NAWS, 0, IAC, IAC, 0, 25, IAC, SE}),
-                   .cols = 255,
-                   .rows = 25},
-        Input_Case{
-            .name = "Later_Size_Replaces",
-            .input = Bytes({IAC, WILL, NAWS}) + Naws_80_24 + Bytes({IAC, SB, NAWS, 0, 100, 0, 40, IAC, SE}),
-            .cols = 100,
-            .rows = 40},
-        Input_Case{
-            .name = "Refusals_Settle", .input = Bytes({IAC, WONT, NAWS, IAC, WONT, TTYPE}), .settled = true},
-        Input_Case{.name = "Cr_Lf_Cr_Nul_And_Lone_Cr_Are_One_Enter",
-                   .input = Bytes({'a', '\r', '\n', 'b', '\r', 0, 'c', '\r', 'd', '\r'}),
-                   .data = "a\rb\rc\rd\r"},
-        Input_Case{.name = "Lf_Alone_Stays", .input = "a\nb", .data = "a\nb"}),
+    ::testing::Values(Input_Case{.name = "Plain_Data", .input = "hello", .data = "hello"},
+                      Input_Case{.name = "Iac_Iac_Is_255",
+                                 .input = Bytes({'a', IAC, IAC, 'b'}),
+                                 .data = "a\xff"
+                                         "b"},
+                      Input_Case{.name = "Options_Interleaved_With_Data",
+                                 .input = "ab" + Bytes({IAC, WILL, NAWS}) + "c" + Naws_80_24 + "d" +
+                                          Bytes({IAC, WILL, TTYPE}) + "e" + Ttype_Ansi + "f",
+                                 .data = "abcdef",
+                                 .cols = 80,
+                                 .rows = 24,
+                                 .type = "ANSI",
+                                 .settled = true},
+                      Input_Case{
+                          .name = "Size_With_255_Escaped",
+                          .input = Bytes({IAC, WILL, NAWS, IAC, SB, NAWS, 0, IAC, IAC, 0, 25, IAC, SE}),
+                          .cols = 255,
+                          .rows = 25},
+                      Input_Case{.name = "Later_Size_Replaces",
+                                 .input = Bytes({IAC, WILL, NAWS}) + Naws_80_24 +
+                                          Bytes({IAC, SB, NAWS, 0, 100, 0, 40, IAC, SE}),
+                                 .cols = 100,
+                                 .rows = 40},
+                      // libtelnet reports no refusal of a request; the session's wait for the
+                      // answers ends on its own then.
+                      Input_Case{.name = "Refusals_Leave_Size_Unknown",
+                                 .input = Bytes({IAC, WONT, NAWS, IAC, WONT, TTYPE})},
+                      Input_Case{.name = "Cr_Lf_Cr_Nul_And_Lone_Cr_Are_One_Enter",
+                                 .input = Bytes({'a', '\r', '\n', 'b', '\r', 0, 'c', '\r', 'd', '\r'}),
+                                 .data = "a\rb\rc\rd\r"},
+                      Input_Case{.name = "Lf_Alone_Stays", .input = "a\nb", .data = "a\nb"}),
     Case_Name{});
 
 TEST(Line_Ends, Cr_At_End_Of_One_Read_Swallows_Lf_Of_Next) {
