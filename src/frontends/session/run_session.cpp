@@ -120,6 +120,7 @@ private:
     void Lose(const std::string& why, int code = Exit_Hang_Up);
     void Send(std::string_view data);
     void Flush();
+    void Drain();
     void Settle();
     void Apply_Size();
     void Read_Connection();
@@ -390,17 +391,25 @@ void Session_Io::Run_Timers(uint64_t now_us) {
         Lose("the caller took nothing for " + std::to_string(stall_us_ / 1'000'000) + " s");
 }
 
-void Session_Io::Finish(int code) {
-    if (lost_) return;
-    std::string out = Syncterm_Restore(syncterm_);
-    out += "\x1b[0m\x1b[?7h\x1b[?25h\x1b[";
-    out += std::to_string(std::min(writer_.rows, Page_Rows));
-    out += "H\r\n";
-    Send(out);
+// Waits up to Farewell_Ms for the connection to take what is left.
+void Session_Io::Drain() {
     for (int waited = 0; !wire_.empty() && !lost_ && waited < Farewell_Ms; waited += 10) {
         Flush();
         if (!wire_.empty()) poll(nullptr, 0, 10);
     }
+}
+
+void Session_Io::Finish(int code) {
+    if (lost_) return;
+    // The last screen stays with the caller, in the terminal's own font and
+    // colours from here on.
+    Drain();
+    settled_ = true;
+    Present(loop_.Real_Us());
+    std::string out = Syncterm_Restore(syncterm_);
+    out += "\x1b[0m\x1b[?7h\x1b[?25h";
+    Send(out);
+    Drain();
     log_.Line("end: the program ended with status " + std::to_string(code));
 }
 

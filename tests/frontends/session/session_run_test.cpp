@@ -1,0 +1,242 @@
+// The built program as a caller's session, against a scripted client on a
+// socket pair: what the caller sees matches the headless snapshot of the
+// same keys cell by cell, the drop file hands over its socket, files are
+// saved whole by many sessions at once, and a hang-up or a stalled client
+// ends the session at once without a trace.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "bbs_client.h"
+#include "e2e/appgen_run.h"
+#include "support/case_names.h"
+
+namespace session_test {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Case_Name;
+using test_support::PrintTo;
+
+// The program's first screen comes after its start-up delays (750 ms
+// each); later screens follow a key at once.
+constexpr int First_Quiet_Ms = 1'200;
+constexpr int Key_Quiet_Ms = 500;
+
+std::string Read_Text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Type(Bbs_Client& client, std::string_view keys) {
+    for (const std::string& bytes : Wire_Keys(keys)) {
+        client.Send(bytes);
+        client.Read_Until_Quiet(Key_Quiet_Ms);
+    }
+}
+
+struct Screen_Case {
+    const char* name;
+    std::string keys;
+};
+
+class Session_Screens : public ::testing::TestWithParam<Screen_Case> {};
+
+TEST_P(Session_Screens, Telnet_Caller_Sees_Headless_Snapshot) {
+    const Screen_Case& c = GetParam();
+    const e2e::Run headless = e2e::Run_Script(c.keys + " Snap");
+    ASSERT_EQ(headless.status, 124) << headless.err;
+
+    Session_Process process = Start_Session(Fresh_Dir(c.name), {"--stdio", "--telnet"});
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    Type(client, c.keys);
+    EXPECT_EQ(client.Screen().Differences(headless.Snap(1)), "");
+    client.Hang_Up();
+    EXPECT_EQ(Wait_Exit(process, 5'000), 128 + SIGHUP) << Read_Text(process.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Session_Screens,
+                         ::testing::Values(Screen_Case{"Menu", ""},
+                                           Screen_Case{"Menu_Bar_Moved", "Down Down"},
+                                           Screen_Case{"Coder_Form", "Enter"},
+                                           Screen_Case{"Courier_Form", "Down Enter"},
+                                           Screen_Case{"Member_Form", "Down Down Enter"},
+                                           Screen_Case{"Distro_Form", "Down Down Down Down Enter"},
+                                           Screen_Case{"Hq_Form", "Down Down Down Down Down Enter"},
+                                           Screen_Case{"Rules", "Up Up Enter"},
+                                           Screen_Case{"News", "Up Enter"}, Screen_Case{"Help", "Enter F1"},
+                                           Screen_Case{"Typed_Fields", "Enter \"SHADOW\" Tab \"ZOR HQ\""}),
+                         Case_Name{});
+
+TEST(Session_Run, Exit_Screen_Stays_With_The_Caller) {
+    const e2e::Run headless = e2e::Run_Script("Alt-X");
+    Session_Process process = Start_Session(Fresh_Dir("exit"), {"--stdio", "--telnet"});
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    Type(client, "Alt-X");
+    client.Read_Until_Quiet(Key_Quiet_Ms);
+    EXPECT_TRUE(client.Closed());
+    EXPECT_EQ(client.Screen().Differences(headless.Final()), "");
+    EXPECT_EQ(Wait_Exit(process, 5'000), 0);
+}
+
+TEST(Session_Run, Saved_Application_Is_The_Headless_One) {
+    const e2e::Run headless = e2e::Run_Script("Enter \"SHADOW\" Tab \"ZOR\" F10 Wait:500 Alt-X");
+    ASSERT_TRUE(headless.Has_File("SHAD-cod.zor"));
+    Session_Process process = Start_Session(Fresh_Dir("save"), {"--stdio", "--telnet", "--log", "log.txt"});
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    Type(client, "Enter \"SHADOW\" Tab \"ZOR\" F10 Alt-X");
+    EXPECT_EQ(Wait_Exit(process, 5'000), 0);
+    EXPECT_EQ(Read_Text(process.dir / "SHAD-cod.zor"), headless.File("SHAD-cod.zor"));
+    const std::string log = Read_Text(process.dir / "log.txt");
+    EXPECT_NE(log.find("] start\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] saved SHAD-cod.zor\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] end: the program ended with status 0\n"), std::string::npos) << log;
+}
+
+// The ways a caller goes: the program ends within a second, and what was
+// typed into the form is not saved.
+struct Hang_Up_Case {
+    const char* name;
+    std::string keys;
+};
+
+class Session_Hang_Up : public ::testing::TestWithParam<Hang_Up_Case> {};
+
+TEST_P(Session_Hang_Up, Ends_At_Once_Saving_Nothing) {
+    Session_Process process =
+        Start_Session(Fresh_Dir(GetParam().name), {"--stdio", "--telnet", "--log", "log.txt"});
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    Type(client, GetParam().keys);
+    const auto start = std::chrono::steady_clock::now();
+    client.Hang_Up();
+    EXPECT_EQ(Wait_Exit(process, 1'000), 128 + SIGHUP);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(process.dir))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"log.txt", "stderr.txt"}));
+    EXPECT_NE(Read_Text(process.dir / "log.txt").find("end: the caller hung up"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Session_Hang_Up,
+                         ::testing::Values(Hang_Up_Case{"In_The_Menu", ""},
+                                           Hang_Up_Case{"In_A_Form", "Enter \"SHADOW\" Tab \"ZOR\""},
+                                           Hang_Up_Case{"In_The_Help", "Enter F1"},
+                                           Hang_Up_Case{"During_Start_Up", ""}),
+                         Case_Name{});
+
+TEST(Session_Run, Door32_Socket_Handle_Carries_The_Session) {
+    const fs::path dir = Fresh_Dir("door32");
+    std::ofstream(dir / "DOOR32.SYS")
+        << "2\r\n5\r\n38400\r\nTest BBS\r\n17\r\nJohn Smith\r\nSHADOW\r\n20\r\n45\r\n1\r\n3\r\n";
+    const e2e::Run headless = e2e::Run_Script("Snap");
+    Session_Process process = Start_Session(dir, {"--door", "DOOR32.SYS", "--telnet", "--log", "log.txt"}, 5);
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    EXPECT_EQ(client.Screen().Differences(headless.Snap(1)), "");
+    Type(client, "Alt-X");
+    EXPECT_EQ(Wait_Exit(process, 5'000), 0) << Read_Text(process.err);
+    EXPECT_NE(Read_Text(dir / "log.txt").find("] start node 3 alias SHADOW\n"), std::string::npos);
+}
+
+struct Bad_Door_Case {
+    const char* name;
+    std::string file;
+    std::string message;
+};
+
+class Session_Bad_Door : public ::testing::TestWithParam<Bad_Door_Case> {};
+
+TEST_P(Session_Bad_Door, Status_2_Naming_File_And_Line) {
+    e2e::Run_Options options;
+    options.files = {{"door32.sys", GetParam().file}};
+    const e2e::Run run = e2e::Run_Appgen({"--door", "door32.sys"}, options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "appgen: door32.sys " + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Session_Bad_Door,
+    ::testing::Values(
+        Bad_Door_Case{"Serial", "1\n0\n9600\nBBS\n1\nA B\nAB\n10\n30\n1\n1\n",
+                      "line 1: comm type 1 (a serial port) is not supported: use 2 (telnet) or 0 (local)"},
+        Bad_Door_Case{"Handle_Not_Open", "2\n77\n9600\nBBS\n1\nA B\nAB\n10\n30\n1\n1\n",
+                      "line 2: the comm handle 77 is not an open socket"},
+        Bad_Door_Case{"Handle_Not_A_Number", "2\nx\n9600\nBBS\n1\nA B\nAB\n10\n30\n1\n1\n",
+                      "line 2: the comm handle \"x\" is not a number from 0 to 1048576"},
+        Bad_Door_Case{"Short", "2\n5\n9600\n", "line 4: missing (the file has 3 lines)"}),
+    Case_Name{});
+
+TEST(Session_Run, Client_That_Stops_Reading_Is_Dropped) {
+    const fs::path dir = Fresh_Dir("stall");
+    // The connection holds little and the client reads nothing: the first
+    // screen does not fit.
+    Session_Process process =
+        Start_Session(dir, {"--stdio", "--stall-timeout", "1", "--log", "log.txt"}, -1, 2'048);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Wait_Exit(process, 10'000), 128 + SIGHUP);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(Read_Text(dir / "log.txt").find("end: the caller took nothing for 1 s"), std::string::npos)
+        << Read_Text(dir / "log.txt");
+    close(process.fd);
+}
+
+// Many callers at once, each saving its own application into one directory
+// (and some the same name): every file whole and right, no temporary file
+// left, no process left.
+TEST(Session_Run, Fifty_Sessions_Save_At_Once) {
+    const e2e::Run headless = e2e::Run_Script("Enter \"A000FOX\" F10 Wait:500 Alt-X");
+    const std::string template_file = headless.File("A000-cod.zor");
+    ASSERT_FALSE(template_file.empty());
+    const fs::path dir = Fresh_Dir("fifty");
+    constexpr int Sessions = 50;
+    std::vector<Session_Process> processes;
+    std::vector<std::unique_ptr<Bbs_Client>> clients;
+    for (int i = 0; i < Sessions; ++i) {
+        processes.push_back(Start_Session(dir, {"--stdio", "--telnet", "--save-dir", dir.string()}));
+        clients.push_back(std::make_unique<Bbs_Client>(processes.back().fd, Client_Options{}));
+    }
+    const auto handle = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "A%03dFOX", i < 40 ? i : 40);  // the last ten share a name
+        return std::string(text);
+    };
+    std::vector<std::thread> callers;
+    for (int i = 0; i < Sessions; ++i) {
+        callers.emplace_back([&, i] {
+            clients[i]->Read_Until_Quiet(First_Quiet_Ms * 2);
+            Type(*clients[i], "Enter \"" + handle(i) + "\" F10 Alt-X");
+            clients[i]->Read_Until_Quiet(Key_Quiet_Ms);
+        });
+    }
+    for (std::thread& caller : callers)
+        caller.join();
+    for (int i = 0; i < Sessions; ++i)
+        EXPECT_EQ(Wait_Exit(processes[i], 10'000), 0) << "session " << i;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names.size(), 41u + 1u) << "41 applications and one stderr.txt";
+    for (int i = 0; i <= 40; ++i) {
+        const std::string name = handle(i).substr(0, 4) + "-cod.zor";
+        std::string want = template_file;
+        want.replace(0, 7, handle(i));
+        EXPECT_EQ(Read_Text(dir / name), want) << name;
+    }
+}
+
+}  // namespace
+}  // namespace session_test
