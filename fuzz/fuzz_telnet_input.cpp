@@ -1,0 +1,83 @@
+// A caller's bytes through the telnet link and the BBS key decoder. The data
+// and the size the link takes out do not depend on how the reads fall; no
+// CR LF or CR NUL reaches the decoder (each is one Enter); a window is never
+// larger than a screen can be; and every event is a key, a break or an
+// answer to a query.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontends/session/telnet_link.h"
+#include "frontends/terminal/key_decoder.h"
+
+namespace {
+
+using frontends::Input_Event;
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "broken rule: %s\n", what.c_str());
+    std::abort();
+}
+
+struct Taken {
+    std::string data, wire;
+    int cols = 0, rows = 0;
+    std::string type;
+};
+
+// The bytes fed in reads of `cut` bytes (0: one read).
+Taken Take(std::string_view bytes, std::size_t cut) {
+    frontends::Telnet_Link link;
+    Taken taken;
+    std::string opening;
+    link.Open(opening);
+    if (cut == 0) cut = bytes.size() + 1;
+    for (std::size_t at = 0; at < bytes.size() && !link.Broken(); at += cut)
+        link.Receive(bytes.substr(at, cut), taken.data, taken.wire);
+    taken.cols = link.Cols();
+    taken.rows = link.Rows();
+    taken.type = link.Terminal_Type();
+    if (link.Broken()) taken.data.clear();
+    return taken;
+}
+
+void Check_Events(const std::vector<Input_Event>& events) {
+    for (const Input_Event& e : events) {
+        if (e.kind == Input_Event::Kind::Mouse || e.kind == Input_Event::Kind::Suspend)
+            Fail("a BBS terminal's bytes gave a mouse report or a suspend");
+        if (e.kind == Input_Event::Kind::Report && !e.report.starts_with("\x1b[="))
+            Fail("a report that is no answer");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const std::size_t cut = data[0] % 8;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const Taken whole = Take(bytes, 0);
+    const Taken pieces = Take(bytes, cut);
+    if (pieces.data != whole.data) Fail("the data depends on how the reads fall");
+    if (pieces.cols != whole.cols || pieces.rows != whole.rows)
+        Fail("the size depends on how the reads fall");
+    if (pieces.type != whole.type) Fail("the terminal type depends on how the reads fall");
+    if (whole.cols > 1000 || whole.rows > 1000)
+        Fail("a window of " + std::to_string(whole.cols) + " x " + std::to_string(whole.rows));
+    for (std::size_t at = whole.data.find('\r'); at != std::string::npos;
+         at = whole.data.find('\r', at + 1)) {
+        if (at + 1 < whole.data.size() && (whole.data[at + 1] == '\n' || whole.data[at + 1] == '\0'))
+            Fail("a CR LF or CR NUL reached the keys");
+    }
+    frontends::Key_Decoder decoder;
+    decoder.family = frontends::Terminal_Family::Bbs;
+    decoder.cp437 = true;
+    std::vector<Input_Event> events;
+    frontends::Decode(decoder, whole.data, events);
+    frontends::Decode_Timeout(decoder, events);
+    Check_Events(events);
+    return 0;
+}
