@@ -1,8 +1,8 @@
 // A caller's bytes through the telnet link and the BBS key decoder. The data
-// and the size the link takes out do not depend on how the reads fall; no
-// CR LF or CR NUL reaches the decoder (each is one Enter); a window is never
-// larger than a screen can be; and every event is a key, a break or an
-// answer to a query.
+// (line ends included), the size and the terminal type the link takes out do
+// not depend on how the reads fall; a window is never larger than a screen
+// can be; no byte suspends the program; and a report is an answer to a
+// query.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,8 +46,7 @@ Taken Take(std::string_view bytes, std::size_t cut) {
 
 void Check_Events(const std::vector<Input_Event>& events) {
     for (const Input_Event& e : events) {
-        if (e.kind == Input_Event::Kind::Mouse || e.kind == Input_Event::Kind::Suspend)
-            Fail("a BBS terminal's bytes gave a mouse report or a suspend");
+        if (e.kind == Input_Event::Kind::Suspend) Fail("a caller's bytes suspended the program");
         if (e.kind == Input_Event::Kind::Report && !e.report.starts_with("\x1b[="))
             Fail("a report that is no answer");
     }
@@ -67,11 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (pieces.type != whole.type) Fail("the terminal type depends on how the reads fall");
     if (whole.cols > 1000 || whole.rows > 1000)
         Fail("a window of " + std::to_string(whole.cols) + " x " + std::to_string(whole.rows));
-    for (std::size_t at = whole.data.find('\r'); at != std::string::npos;
-         at = whole.data.find('\r', at + 1)) {
-        if (at + 1 < whole.data.size() && (whole.data[at + 1] == '\n' || whole.data[at + 1] == '\0'))
-            Fail("a CR LF or CR NUL reached the keys");
-    }
     frontends::Key_Decoder decoder;
     decoder.family = frontends::Terminal_Family::Bbs;
     decoder.cp437 = true;

@@ -41,7 +41,9 @@ struct Line_Reader {
 
     bool Has(int line) {
         if (line <= static_cast<int>(lines.size())) return true;
-        fault = {line, "missing (the file has " + std::to_string(lines.size()) + " lines)"};
+        // The first line the file lacks, whichever one was wanted.
+        fault = {static_cast<int>(lines.size()) + 1,
+                 "missing (the file has " + std::to_string(lines.size()) + " lines)"};
         return false;
     }
     bool Text(int line, std::string& out) {

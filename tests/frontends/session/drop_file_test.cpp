@@ -138,6 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Fault_Case{"Empty", "", false, 1, "missing"},
         Fault_Case{"Door32_Ends_Early", First_Lines(Door32, 8), false, 9, "missing (the file has 8 lines)"},
+        Fault_Case{"Door_Sys_Ends_Before_A_Skipped_Line", First_Lines(Door_Sys(52), 12), true, 13,
+                   "missing (the file has 12 lines)"},
         Fault_Case{"Serial_Comm_Type", Replace_Line(Door32, 1, "1"), false, 1, "serial"},
         Fault_Case{"Unknown_Comm_Type", Replace_Line(Door32, 1, "7"), false, 1, "comm type"},
         Fault_Case{"Handle_Not_A_Number", Replace_Line(Door32, 2, "sock5"), false, 2,
