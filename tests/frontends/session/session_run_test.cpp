@@ -72,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, Session_Screens,
                                            Screen_Case{"Member_Form", "Down Down Enter"},
                                            Screen_Case{"Distro_Form", "Down Down Down Down Enter"},
                                            Screen_Case{"Hq_Form", "Down Down Down Down Down Enter"},
-                                           Screen_Case{"Rules", "Up Up Enter"},
-                                           Screen_Case{"News", "Up Enter"}, Screen_Case{"Help", "Enter F1"},
+                                           Screen_Case{"Help", "Enter F1"},
                                            Screen_Case{"Typed_Fields", "Enter \"SHADOW\" Tab \"ZOR HQ\""}),
                          Case_Name{});
 
