@@ -204,6 +204,10 @@ void Add_Session_Options(Options_Builder& add, Command_Line& line, frontends::Op
               "A caller taking nothing this long is dropped", "a number of seconds from 1 to 3600",
               [](const std::string& text) { return Is_Number_Up_To(text, 3600) && text != "0"; })
         ->capture_default_str();
+    // Tests run a drop file's minutes faster; not shown in the help.
+    add.Value("--minute-seconds", options.minute_seconds, "SECONDS", "", "a number of seconds from 1 to 60",
+              [](const std::string& text) { return Is_Number_Up_To(text, 60) && text != "0"; })
+        ->group("");
     add.Value("--save-dir", line.save_dir, "DIR", "Where the application files go (default: .)",
               "a directory", nullptr, Directory_Check);
 }

@@ -45,6 +45,11 @@ constexpr uint64_t Esc_Timeout_Us = Esc_Timeout_Ms * 1'000;
 constexpr uint64_t Settle_Us = 400'000;
 // The last bytes (colours and cursor back) get this long to leave.
 constexpr int Farewell_Ms = 1'000;
+// The caller's time is nearly up: shown on the prompt row a minute before
+// the session ends through the exit screen.
+constexpr std::string_view Time_Warning = "Your time on the board ends in one minute - save with F10 now";
+constexpr int Warning_Row = 24;
+constexpr uint8_t Warning_Attribute = 0x4E;  // yellow on red
 constexpr int Exit_Hang_Up = 128 + SIGHUP;
 constexpr int Exit_Terminated = 128 + SIGTERM;
 
@@ -78,6 +83,17 @@ bool Utf8_Terminal(std::string type) {
         if (type.starts_with(name)) return true;
     }
     return false;
+}
+
+// The warning over the prompt row, centred, for as long as it stands.
+void Put_Warning(platform::Text_Page& cells) {
+    const std::size_t row = static_cast<std::size_t>(Warning_Row - 1) * Page_Cols;
+    const std::size_t start = (Page_Cols - Time_Warning.size()) / 2;
+    for (std::size_t col = 0; col < static_cast<std::size_t>(Page_Cols); ++col) {
+        const bool text = col >= start && col < start + Time_Warning.size();
+        cells[(row + col) * 2] = text ? static_cast<uint8_t>(Time_Warning[col - start]) : uint8_t{' '};
+        cells[(row + col) * 2 + 1] = Warning_Attribute;
+    }
 }
 
 std::array<platform::Rgb, 16> Pc_Colours() {
@@ -127,12 +143,15 @@ private:
     void Handle_Signals();
     void Deliver(const std::vector<Input_Event>& events);
     void Append_Bells(std::string& out);
+    std::optional<uint64_t> Warn_At() const;
 
     Connection connection_;
     Session_Log& log_;
     int signal_fd_;
     std::optional<Charset> charset_;  // given on the command line
     uint64_t stall_us_;
+    std::optional<uint64_t> end_at_us_;  // the caller's time runs out
+    bool warned_ = false, time_up_ = false;
     Telnet_Link link_;
     Key_Decoder decoder_;
     Screen_Writer writer_;
@@ -155,6 +174,10 @@ Session_Io::Session_Io(const Options& options, const Connection& connection, int
       log_(log),
       signal_fd_(signal_fd),
       stall_us_(static_cast<uint64_t>(options.stall_seconds) * 1'000'000) {
+    if (connection.drop.minutes_left > 0) {
+        end_at_us_ = static_cast<uint64_t>(connection.drop.minutes_left) *
+                     static_cast<uint64_t>(options.minute_seconds) * 1'000'000;
+    }
     if (options.charset) charset_ = *options.charset == "utf-8" ? Charset::Utf8 : Charset::Cp437;
     decoder_.family = Terminal_Family::Bbs;
     decoder_.cp437 = charset_.value_or(Charset::Cp437) == Charset::Cp437;
@@ -252,6 +275,7 @@ std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
         platform::Dac_Write_Count() != memo_.dac_writes || !(cursor == memo_.cursor) || syncterm_.cterm) {
         Screen_Frame frame;
         frame.cells = platform::Visible_Page();
+        if (warned_) Put_Warning(frame.cells);
         frame.colours = syncterm_.cterm ? Vga_Colours : Pc_Colours();
         frame.blink_enabled = platform::Blink_Enabled();
         frame.cursor = cursor;
@@ -378,7 +402,15 @@ std::optional<uint64_t> Session_Io::Timer_Due() {
     };
     if (Decode_Waiting(decoder_)) sooner(decoder_since_us_ + Esc_Timeout_Us);
     if (!wire_.empty() && !lost_) sooner(wire_since_us_ + stall_us_);
+    if (const auto warn = Warn_At(); warn && !warned_ && !time_up_) sooner(*warn);
+    if (end_at_us_ && !time_up_) sooner(*end_at_us_);
     return due;
+}
+
+std::optional<uint64_t> Session_Io::Warn_At() const {
+    if (!end_at_us_) return std::nullopt;
+    const uint64_t minute = *end_at_us_ / static_cast<uint64_t>(connection_.drop.minutes_left);
+    return *end_at_us_ - minute;
 }
 
 void Session_Io::Run_Timers(uint64_t now_us) {
@@ -389,6 +421,19 @@ void Session_Io::Run_Timers(uint64_t now_us) {
     }
     if (!wire_.empty() && !lost_ && now_us >= wire_since_us_ + stall_us_)
         Lose("the caller took nothing for " + std::to_string(stall_us_ / 1'000'000) + " s");
+    if (const auto warn = Warn_At(); warn && !warned_ && !time_up_ && now_us >= *warn) {
+        warned_ = true;
+        memo_.redraw = true;
+        log_.Line("one minute left");
+    }
+    // Out of time: the program leaves as on Alt-X, through its exit screen.
+    if (end_at_us_ && !time_up_ && now_us >= *end_at_us_) {
+        time_up_ = true;
+        warned_ = false;
+        memo_.redraw = true;
+        log_.Line("the caller's time is up");
+        if (const auto alt_x = Alt_Key('x')) loop_.Deliver_Key(*alt_x);
+    }
 }
 
 // Waits up to Farewell_Ms for the connection to take what is left.

@@ -151,6 +151,27 @@ TEST(Session_Run, Door32_Socket_Handle_Carries_The_Session) {
     EXPECT_NE(Read_Text(dir / "log.txt").find("] start node 3 alias SHADOW\n"), std::string::npos);
 }
 
+TEST(Session_Run, Minutes_Left_End_Through_The_Exit_Screen_After_A_Warning) {
+    const fs::path dir = Fresh_Dir("minutes");
+    // Three minutes of two seconds each: the warning at 4 s, the end at 6 s.
+    std::ofstream(dir / "door32.sys")
+        << "2\r\n5\r\n38400\r\nTest BBS\r\n17\r\nJohn Smith\r\nSHADOW\r\n20\r\n3\r\n1\r\n3\r\n";
+    const e2e::Run headless = e2e::Run_Script("Alt-X");
+    Session_Process process = Start_Session(
+        dir, {"--door", "door32.sys", "--telnet", "--minute-seconds", "2", "--log", "log.txt"}, 5);
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    Type(client, "Enter \"SHADOW\"");
+    client.Read_Until_Quiet(10'000, 10'000);
+    EXPECT_TRUE(client.Closed());
+    EXPECT_NE(client.Data().find("Your time on the board ends in one minute"), std::string::npos);
+    EXPECT_EQ(client.Screen().Differences(headless.Final()), "");
+    EXPECT_EQ(Wait_Exit(process, 5'000), 0);
+    const std::string log = Read_Text(dir / "log.txt");
+    EXPECT_NE(log.find("] one minute left\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] the caller's time is up\n"), std::string::npos) << log;
+}
+
 struct Bad_Door_Case {
     const char* name;
     std::string file;
