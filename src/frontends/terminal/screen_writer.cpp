@@ -416,7 +416,10 @@ std::string Write_Frame(Screen_Writer& writer, const Screen_Frame& frame) {
         looks[i] = Look_Of(writer.options, frame, codes, i);
     std::string body = Cells_Update(writer, looks);
     if (writer.options.palette) body.insert(0, Palette_Update(writer, frame));
-    if (!body.empty() && !writer.options.synchronized && writer.cursor_visible != 0) {
+    // A BBS terminal draws a short update as fast as it arrives: only a long
+    // one is worth hiding the cursor for.
+    const bool seen_running = !writer.options.ansi_bbs || body.size() >= Unsynchronized_Limit;
+    if (!body.empty() && !writer.options.synchronized && writer.cursor_visible != 0 && seen_running) {
         // Without synchronized output the cursor would be seen running over the screen.
         body.insert(0, Cursor_Hide);
         writer.cursor_visible = 0;

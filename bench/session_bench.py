@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""Measures the session front end (a BBS caller) over socket pairs:
+
+    bench/session_bench.py --appgen PATH [--sessions 100] [--keys 200] [--json FILE]
+
+- bytes to the first full menu in cp437 and in utf-8, and what that is in
+  seconds at 2400, 9600 and 33600 bps (10 bits a byte on the line);
+- bytes for one typed character in a field and for one move of the menu bar;
+- N sessions at once: memory per session (proportional set size), CPU while
+  all wait, and key-to-frame p99 with N sessions against one.
+
+Each session is `appgen --stdio` on one end of a socket pair, the client on
+the other (raw, no telnet: the bytes counted are the screen's).
+"""
+
+import argparse
+import json
+import os
+import select
+import socket
+import statistics
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True
+
+DOWN, UP, ENTER = b"\x1b[B", b"\x1b[A", b"\r"
+MENU_TEXT = b"Slap Enter"
+# The program's start-up waits (two delays of 750 ms) and the session's wait
+# for the caller's answers.
+START_LIMIT_S = 8.0
+
+
+class Caller:
+    def __init__(self, appgen, charset, workdir):
+        self.sock, theirs = socket.socketpair()
+        self.proc = subprocess.Popen(
+            [appgen, "--stdio", "--charset", charset],
+            stdin=theirs, stdout=theirs, stderr=subprocess.DEVNULL, cwd=workdir)
+        theirs.close()
+        self.received = bytearray()
+
+    def read_for(self, seconds):
+        """Reads whatever comes for `seconds`."""
+        end = time.monotonic() + seconds
+        while True:
+            left = end - time.monotonic()
+            if left <= 0:
+                return
+            ready, _, _ = select.select([self.sock], [], [], left)
+            if ready:
+                data = self.sock.recv(65536)
+                if not data:
+                    return
+                self.received += data
+
+    def read_until_quiet(self, quiet, limit=START_LIMIT_S):
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            ready, _, _ = select.select([self.sock], [], [], quiet)
+            if not ready:
+                return
+            data = self.sock.recv(65536)
+            if not data:
+                return
+            self.received += data
+
+    def wait_for(self, text, limit=START_LIMIT_S):
+        end = time.monotonic() + limit
+        while text not in self.received and time.monotonic() < end:
+            ready, _, _ = select.select([self.sock], [], [], 0.05)
+            if ready:
+                data = self.sock.recv(65536)
+                if not data:
+                    break
+                self.received += data
+        return text in self.received
+
+    def key(self, data):
+        """Sends a key and returns (seconds to the first byte of the answer, bytes of the answer)."""
+        self.received.clear()
+        start = time.monotonic()
+        self.sock.sendall(data)
+        select.select([self.sock], [], [], 2.0)
+        first = time.monotonic() - start
+        self.read_until_quiet(0.03, 2.0)
+        return first, len(self.received)
+
+    def close(self):
+        self.sock.close()
+        try:
+            self.proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def pss_kb(pid):
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    return 0
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def p99(values):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))]
+
+
+def first_menu(appgen, charset, workdir):
+    caller = Caller(appgen, charset, workdir)
+    caller.wait_for(MENU_TEXT)
+    caller.read_until_quiet(0.5)
+    size = len(caller.received)
+    caller.close()
+    return size
+
+
+def per_key(appgen, workdir, keys):
+    caller = Caller(appgen, "cp437", workdir)
+    caller.wait_for(MENU_TEXT)
+    caller.read_until_quiet(0.5)
+    moves = [caller.key(DOWN if i % 2 == 0 else UP)[1] for i in range(keys)]
+    caller.key(ENTER)
+    caller.read_until_quiet(0.5)
+    typed = []
+    for i in range(keys):
+        typed.append(caller.key(b"x")[1])
+        if i % 20 == 19:
+            caller.key(b"\x7f" * 20)
+    caller.close()
+    return statistics.median(typed), statistics.median(moves)
+
+
+def many(appgen, workdir, sessions, rounds, idle_s):
+    callers = [Caller(appgen, "cp437", workdir) for _ in range(sessions)]
+    for caller in callers:
+        caller.wait_for(MENU_TEXT, limit=30)
+    for caller in callers:
+        caller.read_until_quiet(0.3)
+    time.sleep(1.0)
+    pss = [pss_kb(c.proc.pid) for c in callers]
+    before = sum(cpu_ticks(c.proc.pid) for c in callers)
+    time.sleep(idle_s)
+    after = sum(cpu_ticks(c.proc.pid) for c in callers)
+    ticks = os.sysconf("SC_CLK_TCK")
+    latencies = []
+    for i in range(rounds):
+        key = DOWN if i % 2 == 0 else UP
+        for caller in callers:
+            latencies.append(caller.key(key)[0])
+    for caller in callers:
+        caller.close()
+    return {
+        "pss_kb_median": statistics.median(pss),
+        "idle_cpu_percent_of_a_core": 100.0 * (after - before) / ticks / idle_s,
+        "key_to_frame_p99_ms": 1000 * p99(latencies),
+        "key_to_frame_median_ms": 1000 * statistics.median(latencies),
+    }
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--appgen", required=True)
+    parser.add_argument("--sessions", type=int, default=100)
+    parser.add_argument("--keys", type=int, default=200)
+    parser.add_argument("--idle", type=float, default=10.0)
+    parser.add_argument("--json")
+    args = parser.parse_args()
+    workdir = subprocess.check_output(["mktemp", "-d"], text=True).strip()
+
+    figures = {}
+    for charset in ("cp437", "utf-8"):
+        size = first_menu(args.appgen, charset, workdir)
+        figures[f"first_menu_bytes_{charset}"] = size
+        for bps in (2400, 9600, 33600):
+            figures[f"first_menu_seconds_{charset}_{bps}"] = size * 10 / bps
+    figures["typed_char_bytes"], figures["bar_move_bytes"] = per_key(args.appgen, workdir, args.keys)
+    one = many(args.appgen, workdir, 1, args.keys, args.idle)
+    lots = many(args.appgen, workdir, args.sessions, max(10, args.keys // 10), args.idle)
+    figures["one"] = one
+    figures[f"sessions_{args.sessions}"] = lots
+
+    rows = [
+        ("bytes to the first full menu, cp437", f"{figures['first_menu_bytes_cp437']:,}"),
+        ("bytes to the first full menu, utf-8", f"{figures['first_menu_bytes_utf-8']:,}"),
+    ]
+    for bps in (2400, 9600, 33600):
+        rows.append((f"seconds to the first menu at {bps} bps, cp437 / utf-8",
+                     f"{figures[f'first_menu_seconds_cp437_{bps}']:.1f} / {figures[f'first_menu_seconds_utf-8_{bps}']:.1f}"))
+    rows += [
+        ("bytes for one typed character in a field (median)", f"{figures['typed_char_bytes']:g}"),
+        ("bytes for one move of the menu bar (median)", f"{figures['bar_move_bytes']:g}"),
+        (f"memory per session, PSS, {args.sessions} at once (median)", f"{lots['pss_kb_median'] / 1024:.2f} MB"),
+        ("memory per session, PSS, one alone", f"{one['pss_kb_median'] / 1024:.2f} MB"),
+        (f"CPU while {args.sessions} sessions wait {args.idle:g} s", f"{lots['idle_cpu_percent_of_a_core']:.4f} % of a core"),
+        ("key to frame, one session, median / p99", f"{one['key_to_frame_median_ms']:.3f} / {one['key_to_frame_p99_ms']:.3f} ms"),
+        (f"key to frame, {args.sessions} sessions keyed in turn, median / p99",
+         f"{lots['key_to_frame_median_ms']:.3f} / {lots['key_to_frame_p99_ms']:.3f} ms"),
+        ("p99 ratio, many against one", f"{lots['key_to_frame_p99_ms'] / one['key_to_frame_p99_ms']:.2f}"),
+    ]
+    print("| figure | value |")
+    print("|---|---|")
+    for name, value in rows:
+        print(f"| {name} | {value} |")
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(figures, f, indent=2)
+    subprocess.run(["rm", "-rf", workdir])
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,132 @@
+// The terminal's writer in its ANSI-BBS profile: one code page 437 byte a
+// cell, the bytes a BBS terminal acts on never sent as a character, bright
+// colours as bold, reset only by SGR 0, line wrap off, nothing of xterm's.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "frontends/terminal/screen_writer.h"
+#include "support/case_names.h"
+
+namespace frontends {
+namespace {
+
+using test_support::Case_Name;
+using test_support::PrintTo;
+
+constexpr std::array<platform::Rgb, 16> Vga_Colours = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
+
+Screen_Frame Blank_Frame() {
+    Screen_Frame frame;
+    for (std::size_t i = 0; i < frame.cells.size(); i += 2) {
+        frame.cells[i] = ' ';
+        frame.cells[i + 1] = 0x07;
+    }
+    frame.colours = Vga_Colours;
+    frame.cursor.hidden = true;
+    return frame;
+}
+
+void Put(Screen_Frame& frame, int col, int row, uint8_t c, uint8_t attribute) {
+    const std::size_t at = static_cast<std::size_t>((row - 1) * Page_Cols + col - 1) * 2;
+    frame.cells[at] = c;
+    frame.cells[at + 1] = attribute;
+}
+
+// The bytes of the update that puts `c` at 10,5 on a known blank screen.
+std::string One_Cell(uint8_t c, uint8_t attribute = 0x07) {
+    Screen_Writer writer;
+    Writer_Reset(writer, Ansi_Bbs_Options(Charset::Cp437), Page_Cols, Page_Rows);
+    Screen_Frame frame = Blank_Frame();
+    Write_Frame(writer, frame);
+    Put(frame, 10, 5, c, attribute);
+    return Write_Frame(writer, frame);
+}
+
+struct Glyph_Case {
+    const char* name;
+    uint8_t cell;
+    char sent;
+};
+
+class Bbs_Glyphs : public ::testing::TestWithParam<Glyph_Case> {};
+
+TEST_P(Bbs_Glyphs, Cell_Goes_As_One_Drawn_Byte) {
+    EXPECT_EQ(One_Cell(GetParam().cell), std::string("\x1b[5;10H\x1b[37m") + GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Bbs_Glyphs,
+    ::testing::Values(Glyph_Case{"Letter", 'A', 'A'}, Glyph_Case{"Shade", 0xB1, '\xB1'},
+                      Glyph_Case{"Menu_Marker", 0x10, '\x10'}, Glyph_Case{"Smiley", 0x01, '\x01'},
+                      Glyph_Case{"Bell_As_Dot", 0x07, '\xF9'}, Glyph_Case{"Backspace_As_Block", 0x08, '\xDB'},
+                      Glyph_Case{"Tab_As_Circle", 0x09, 'o'}, Glyph_Case{"Line_Feed_As_Block", 0x0A, '\xDB'},
+                      Glyph_Case{"Return_As_Notes", 0x0D, '\x0E'},
+                      Glyph_Case{"End_Of_File_As_Pointer", 0x1A, '\x10'},
+                      Glyph_Case{"Escape_As_Pointer", 0x1B, '\x11'}),
+    Case_Name{});
+
+TEST(Bbs_Writer, Bright_Is_Bold_And_Only_Sgr_0_Undoes_It) {
+    Screen_Writer writer;
+    Writer_Reset(writer, Ansi_Bbs_Options(Charset::Cp437), Page_Cols, Page_Rows);
+    Screen_Frame frame = Blank_Frame();
+    Write_Frame(writer, frame);
+    Put(frame, 1, 1, 'a', 0x1E);  // yellow on blue
+    Put(frame, 2, 1, 'b', 0x16);  // brown on blue: bold must go
+    Put(frame, 3, 1, 'c', 0x96);  // brown on blue, blinking
+    Put(frame, 4, 1, 'd', 0x16);  // blink must go
+    EXPECT_EQ(Write_Frame(writer, frame), "\x1b[H\x1b[1;33;44ma\x1b[0;33;44mb\x1b[5mc\x1b[0;33;44md");
+}
+
+TEST(Bbs_Writer, First_Frame_Turns_Wrap_Off_And_Sends_Nothing_Of_Xterm) {
+    Screen_Writer writer;
+    Writer_Reset(writer, Ansi_Bbs_Options(Charset::Cp437), Page_Cols, Page_Rows);
+    Screen_Frame frame = Blank_Frame();
+    for (int i = 0; i < 2000; ++i)
+        Put(frame, i % 80 + 1, i / 80 + 1, static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7));
+    frame.cursor = {.col = 5, .row = 3, .start = 6, .end = 7, .hidden = false};
+    const std::string bytes = Write_Frame(writer, frame);
+    EXPECT_TRUE(bytes.starts_with("\x1b[?25l\x1b[0m\x1b[?7l\x1b[H\x1b[2J")) << bytes.substr(0, 20);
+    const std::regex xterm_only(
+        "\x1b\\[\\?2026|\x1b\\[[0-9]* q|[34]8;[25];|\x1b\\[(22|25|9[0-7]|10[0-7])[m;]");
+    EXPECT_FALSE(std::regex_search(bytes, xterm_only));
+    // Every cell one byte: the frame is the cells, the SGR and the moves.
+    std::size_t printed = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '\x1b') {
+            at = bytes.find_first_of("@ABCDEFGHJKSTfhlmnsu", at + 2);
+            continue;
+        }
+        ++printed;
+    }
+    EXPECT_EQ(printed, 2000u);
+}
+
+TEST(Bbs_Writer, Utf8_Profile_Sends_Each_Glyph_In_Utf8) {
+    Screen_Writer writer;
+    Writer_Reset(writer, Ansi_Bbs_Options(Charset::Utf8), Page_Cols, Page_Rows);
+    Screen_Frame frame = Blank_Frame();
+    Write_Frame(writer, frame);
+    Put(frame, 10, 5, 0xB1, 0x07);
+    EXPECT_EQ(Write_Frame(writer, frame), "\x1b[5;10H\x1b[37m\xe2\x96\x92");
+}
+
+}  // namespace
+}  // namespace frontends
