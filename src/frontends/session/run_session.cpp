@@ -53,28 +53,6 @@ constexpr uint8_t Warning_Attribute = 0x4E;  // yellow on red
 constexpr int Exit_Hang_Up = 128 + SIGHUP;
 constexpr int Exit_Terminated = 128 + SIGTERM;
 
-// The PC's 16 colours as the VGA shows them after a mode set, in its own
-// order (1 blue): the cells of a CTerm caller use these indices, and the
-// palette entries carry the colours.
-constexpr std::array<platform::Rgb, 16> Vga_Colours = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-
 // xterm and its followers take UTF-8; a BBS terminal takes code page 437.
 bool Utf8_Terminal(std::string type) {
     std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -150,6 +128,9 @@ private:
     int signal_fd_;
     std::optional<Charset> charset_;  // given on the command line
     uint64_t stall_us_;
+    // The PC's 16 colours as they are after a mode set: a CTerm caller's cells
+    // use their indices, and its palette entries carry the colours as they are.
+    std::array<platform::Rgb, 16> standard_colours_ = Pc_Colours();
     std::optional<uint64_t> end_at_us_;  // the caller's time runs out
     bool warned_ = false, time_up_ = false;
     Telnet_Link link_;
@@ -276,7 +257,7 @@ std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
         Screen_Frame frame;
         frame.cells = platform::Visible_Page();
         if (warned_) Put_Warning(frame.cells);
-        frame.colours = syncterm_.cterm ? Vga_Colours : Pc_Colours();
+        frame.colours = syncterm_.cterm ? standard_colours_ : Pc_Colours();
         frame.blink_enabled = platform::Blink_Enabled();
         frame.cursor = cursor;
         out = Syncterm_Update(syncterm_, Pc_Colours());

@@ -6,6 +6,8 @@
 #include <regex>
 
 #include "frontends/terminal/screen_writer.h"
+#include "platform/machine.h"
+#include "platform/vga_palette.h"
 #include "support/case_names.h"
 
 namespace frontends {
@@ -14,32 +16,16 @@ namespace {
 using test_support::Case_Name;
 using test_support::PrintTo;
 
-constexpr std::array<platform::Rgb, 16> Vga_Colours = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-
 Screen_Frame Blank_Frame() {
     Screen_Frame frame;
     for (std::size_t i = 0; i < frame.cells.size(); i += 2) {
         frame.cells[i] = ' ';
         frame.cells[i + 1] = 0x07;
     }
-    frame.colours = Vga_Colours;
+    // The colours of a PC just switched on.
+    platform::Power_On(platform::Machine_Config{});
+    for (uint8_t c = 0; c < 16; ++c)
+        frame.colours[c] = platform::Text_Colour(c);
     frame.cursor.hidden = true;
     return frame;
 }
