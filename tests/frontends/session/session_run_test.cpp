@@ -15,6 +15,7 @@
 
 #include "bbs_client.h"
 #include "e2e/appgen_run.h"
+#include "frontends/terminal/screen_writer.h"
 #include "support/case_names.h"
 
 namespace session_test {
@@ -170,6 +171,21 @@ TEST(Session_Run, Minutes_Left_End_Through_The_Exit_Screen_After_A_Warning) {
     const std::string log = Read_Text(dir / "log.txt");
     EXPECT_NE(log.find("] one minute left\n"), std::string::npos) << log;
     EXPECT_NE(log.find("] the caller's time is up\n"), std::string::npos) << log;
+}
+
+TEST(Session_Run, Small_Window_Gets_The_Notice_And_Keys_Reach_Nothing) {
+    Session_Process process = Start_Session(Fresh_Dir("small"), {"--stdio", "--telnet"});
+    Client_Options small;
+    small.cols = 60;
+    Bbs_Client client(process.fd, small);
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    EXPECT_NE(client.Screen().Row_Text(1).find("appgen needs"), std::string::npos)
+        << client.Screen().Row_Text(1);
+    Type(client, "Enter \"SHADOW\" F10 Alt-X");
+    EXPECT_FALSE(client.Closed()) << "Alt-X behind the notice left the program";
+    client.Hang_Up();
+    EXPECT_EQ(Wait_Exit(process, 5'000), 128 + SIGHUP);
+    EXPECT_FALSE(fs::exists(process.dir / "SHAD-cod.zor"));
 }
 
 struct Bad_Door_Case {
