@@ -47,6 +47,7 @@ comment to the end of the line.
 Exit status:
   0    the program ended by itself (Alt-X and the credits)
   255  Ctrl-Break, a closed window or a terminate signal
+  129  a caller's session: the caller hung up or stopped taking the screen
   124  headless: the key script was used up while the program waited for a key
   2    the command line, a key script, a file or the front end cannot be used;
        nothing ran

@@ -216,6 +216,37 @@ INSTANTIATE_TEST_SUITE_P(
         Bad_Door_Case{"Short", "2\n5\n9600\n", "line 4: missing (the file has 3 lines)"}),
     Case_Name{});
 
+struct Bad_Line_Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+class Session_Bad_Command_Line : public ::testing::TestWithParam<Bad_Line_Case> {};
+
+TEST_P(Session_Bad_Command_Line, Status_2_Before_Anything_Runs) {
+    const e2e::Run run = e2e::Run_Appgen(GetParam().args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Session_Bad_Command_Line,
+    ::testing::Values(
+        Bad_Line_Case{"Telnet_Alone", {"--telnet"}, "appgen: --telnet needs --stdio or --door"},
+        Bad_Line_Case{"Unknown_Charset",
+                      {"--stdio", "--charset", "latin1"},
+                      "appgen: --charset wants cp437 or utf-8, not 'latin1'"},
+        Bad_Line_Case{"Save_Dir_Missing",
+                      {"--stdio", "--save-dir", "nowhere"},
+                      "appgen: --save-dir wants a directory, not 'nowhere'"},
+        Bad_Line_Case{"Stall_Timeout_Zero",
+                      {"--stdio", "--stall-timeout", "0"},
+                      "appgen: --stall-timeout wants a number of seconds from 1 to 3600, not '0'"},
+        Bad_Line_Case{"Stdio_And_Headless", {"--stdio", "--headless"}, "appgen: --headless excludes --stdio"},
+        Bad_Line_Case{"Door_File_Missing", {"--door", "none.sys"}, "appgen: none.sys: cannot be read"}),
+    Case_Name{});
+
 TEST(Session_Run, Client_That_Stops_Reading_Is_Dropped) {
     const fs::path dir = Fresh_Dir("stall");
     // The connection holds little and the client reads nothing: the first
