@@ -47,7 +47,8 @@ Taken Take(std::string_view bytes, std::size_t cut) {
 void Check_Events(const std::vector<Input_Event>& events) {
     for (const Input_Event& e : events) {
         if (e.kind == Input_Event::Kind::Suspend) Fail("a caller's bytes suspended the program");
-        if (e.kind == Input_Event::Kind::Report && !e.report.starts_with("\x1b[="))
+        if (e.kind == Input_Event::Kind::Report &&
+            !(e.report.starts_with("\x1b[=") || e.report.starts_with("\x1b[?")))
             Fail("a report that is no answer");
     }
 }

@@ -88,7 +88,8 @@ void Check_Events(const std::vector<Input_Event>& events) {
                 if (e.key != Pc_Key{} || e.pasted) Fail("a break or suspend with a key: " + Describe(e));
                 break;
             case Input_Event::Kind::Report:
-                if (!e.report.starts_with("\x1b[=") || !(e.report.ends_with('c') || e.report.ends_with('n')))
+                if (!(e.report.starts_with("\x1b[=") || e.report.starts_with("\x1b[?")) ||
+                    !(e.report.ends_with('c') || e.report.ends_with('n')))
                     Fail("a report that is no answer: " + Describe(e));
                 break;
             default:

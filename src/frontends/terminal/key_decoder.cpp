@@ -367,7 +367,9 @@ Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out
     if (j == s.size()) return j > Longest_Sequence ? Used(j) : More();
     const char final = s[j];
     if (!dollar_final && (final < 0x40 || final > 0x7E)) return Used(j);
-    if (!parameters.empty() && parameters[0] == '=' && (final == 'c' || final == 'n')) {
+    const bool answer = !parameters.empty() && ((parameters[0] == '=' && (final == 'c' || final == 'n')) ||
+                                                (parameters[0] == '?' && final == 'c'));
+    if (answer) {
         Input_Event report;
         report.kind = Input_Event::Kind::Report;
         report.report = std::string(s.substr(0, j + 1));

@@ -83,6 +83,13 @@ TEST(Bbs_Reports, Cterm_Answers_Reach_The_Session_Whole) {
     EXPECT_EQ(Free_Font_Slot(events[2].report), 46);
 }
 
+TEST(Bbs_Reports, A_Vt_Device_Attributes_Answer_Is_A_Report_Too) {
+    const std::vector<Input_Event> events = Decode_All("\x1b[?1;2c");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Input_Event::Kind::Report);
+    EXPECT_FALSE(Is_Cterm_Attributes(events[0].report));
+}
+
 TEST(Bbs_Reports, Other_Answers_Are_Not_Cterm) {
     EXPECT_FALSE(Is_Cterm_Attributes("\x1b[?1;2c"));
     EXPECT_FALSE(Is_Cterm_Attributes("\x1b[=1;46;99;0;0;0;0n"));
