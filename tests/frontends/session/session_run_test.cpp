@@ -89,6 +89,39 @@ TEST(Session_Run, Exit_Screen_Stays_With_The_Caller) {
     EXPECT_EQ(Wait_Exit(process, 5'000), 0);
 }
 
+// A caller whose terminal answers as CTerm gets the program's character set
+// as a loadable font in the slot its font state names, the fades through its
+// palette, and its own font and palette back at the end; any other caller
+// gets none of it.
+TEST(Session_Run, Syncterm_Caller_Gets_Font_And_Palette) {
+    const e2e::Run headless = e2e::Run_Script("Enter Snap");
+    ASSERT_EQ(headless.Snap(1)["font"], "styled");
+    for (const bool cterm : {true, false}) {
+        Session_Process process = Start_Session(Fresh_Dir(cterm ? "cterm" : "vt"), {"--stdio", "--telnet"});
+        Client_Options options;
+        options.cterm = cterm;
+        Bbs_Client client(process.fd, options);
+        client.Read_Until_Quiet(First_Quiet_Ms);
+        Type(client, "Enter");
+        EXPECT_EQ(client.Screen().Differences(headless.Snap(1)), "") << (cterm ? "CTerm" : "VT");
+        Type(client, "Alt-X");
+        client.Read_Until_Quiet(Key_Quiet_Ms);
+        EXPECT_EQ(Wait_Exit(process, 5'000), 0);
+        const std::string& data = client.Data();
+        const std::size_t load = data.find("\x1bPCTerm:Font:46:");
+        const std::size_t select = data.find("\x1b[0;46 D");
+        EXPECT_EQ(load != std::string::npos, cterm);
+        EXPECT_EQ(select != std::string::npos, cterm);
+        EXPECT_EQ(data.find("\x1b]4;") != std::string::npos, cterm);
+        EXPECT_EQ(data.rfind("\x1b]104\x1b\\") != std::string::npos, cterm);
+        if (!cterm) continue;
+        EXPECT_LT(load, select);
+        EXPECT_EQ(data.find('\x1b', load + 1), load + 16 + 4 * ((4096 + 2) / 3))
+            << "a font of 256 x 16 bytes";
+        EXPECT_NE(data.rfind("\x1b[0;0 D"), std::string::npos) << "the terminal's own font at the end";
+    }
+}
+
 TEST(Session_Run, Saved_Application_Is_The_Headless_One) {
     const e2e::Run headless = e2e::Run_Script("Enter \"SHADOW\" Tab \"ZOR\" F10 Wait:500 Alt-X");
     ASSERT_TRUE(headless.Has_File("SHAD-cod.zor"));
