@@ -122,7 +122,6 @@ private:
     void Deliver(const std::vector<Input_Event>& events);
     void Append_Bells(std::string& out);
     std::optional<uint64_t> Warn_At() const;
-    bool Page_Shown() const { return writer_.cols >= Page_Cols && writer_.rows >= Page_Rows; }
 
     Connection connection_;
     Session_Log& log_;
@@ -281,7 +280,7 @@ void Session_Io::Deliver(const std::vector<Input_Event>& events) {
         switch (event.kind) {
             case Input_Event::Kind::Key:
                 // Behind the size notice nobody sees what a key would do.
-                if (Page_Shown()) loop_.Deliver_Key(event.key, event.pasted);
+                if (!Page_Hidden(writer_)) loop_.Deliver_Key(event.key, event.pasted);
                 break;
             case Input_Event::Kind::Break:
                 loop_.Deliver_Break();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -68,7 +69,7 @@ constexpr std::array<telnet_telopt_t, 6> Client_Options_Table = {{
 
 }  // namespace
 
-Bbs_Screen::Bbs_Screen(bool cp437) : vt_(vterm_new(25, 80)), cp437_(cp437) {
+Bbs_Screen::Bbs_Screen(bool cp437, int rows) : vt_(vterm_new(rows, 80)), cp437_(cp437), rows_(rows) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -108,13 +109,14 @@ std::string Bbs_Screen::Differences(const nlohmann::json& snap) const {
     const std::string cells = snap.at("cells").get<std::string>();
     std::ostringstream out;
     int shown = 0;
-    for (int i = 0; i < 2000; ++i) {
+    const int first = (25 - rows_) * 80;  // the page's cells the screen leaves out
+    for (int i = first; i < 2000; ++i) {
         const auto c =
             static_cast<uint8_t>(std::stoi(cells.substr(static_cast<std::size_t>(i) * 4, 2), nullptr, 16));
         const auto a = static_cast<uint8_t>(
             std::stoi(cells.substr(static_cast<std::size_t>(i) * 4 + 2, 2), nullptr, 16));
         VTermScreenCell cell{};
-        vterm_screen_get_cell(screen_, VTermPos{i / 80, i % 80}, &cell);
+        vterm_screen_get_cell(screen_, VTermPos{(i - first) / 80, i % 80}, &cell);
         const char32_t want = data::Cp437_Unicode[Wire_Glyph(c)];
         const char32_t got = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
         const bool blank = c == 0x00 || c == 0x20 || c == 0xFF;
@@ -141,7 +143,7 @@ std::string Bbs_Screen::Differences(const nlohmann::json& snap) const {
 }
 
 Bbs_Client::Bbs_Client(int fd, const Client_Options& options)
-    : fd_(fd), options_(options), screen_(options.cp437) {
+    : fd_(fd), options_(options), screen_(options.cp437, std::min(options.rows, 25)) {
     if (options.telnet) telnet_ = telnet_init(Client_Options_Table.data(), Handler, 0, this);
 }
 

@@ -21,17 +21,18 @@ struct VTermScreen;
 
 namespace session_test {
 
-// 80 x 25 cells as a BBS terminal shows a byte stream.
+// 80 x 25 cells (or fewer rows) as a BBS terminal shows a byte stream.
 class Bbs_Screen {
 public:
-    explicit Bbs_Screen(bool cp437 = true);
+    explicit Bbs_Screen(bool cp437 = true, int rows = 25);
     ~Bbs_Screen();
     Bbs_Screen(const Bbs_Screen&) = delete;
     Bbs_Screen& operator=(const Bbs_Screen&) = delete;
 
     void Feed(std::string_view bytes);
     // What differs from a headless snapshot, cell by cell (character,
-    // colours, blink); empty when the screens match.
+    // colours, blink); empty when the screens match. A screen of 24 rows
+    // shows the page from its second row.
     std::string Differences(const nlohmann::json& snap) const;
     std::string Row_Text(int row) const;
 
@@ -39,6 +40,7 @@ private:
     VTerm* vt_;
     VTermScreen* screen_;
     bool cp437_;
+    int rows_;
 };
 
 struct Client_Options {

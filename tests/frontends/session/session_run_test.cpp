@@ -122,6 +122,23 @@ TEST(Session_Run, Syncterm_Caller_Gets_Font_And_Palette) {
     }
 }
 
+// SyncTERM's status bar leaves 80 x 24: the page without its top row, and
+// the keys reach the program.
+TEST(Session_Run, Caller_Of_24_Rows_Sees_The_Fitted_Page) {
+    const e2e::Run headless = e2e::Run_Script("Snap Enter \"SHADOW\" Snap");
+    Session_Process process = Start_Session(Fresh_Dir("fitted"), {"--stdio", "--telnet"});
+    Client_Options options;
+    options.rows = 24;
+    options.cterm = true;
+    Bbs_Client client(process.fd, options);
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    EXPECT_EQ(client.Screen().Differences(headless.Snap(1)), "");
+    Type(client, "Enter \"SHADOW\"");
+    EXPECT_EQ(client.Screen().Differences(headless.Snap(2)), "");
+    client.Hang_Up();
+    EXPECT_EQ(Wait_Exit(process, 5'000), 128 + SIGHUP);
+}
+
 TEST(Session_Run, Saved_Application_Is_The_Headless_One) {
     const e2e::Run headless = e2e::Run_Script("Enter \"SHADOW\" Tab \"ZOR\" F10 Wait:500 Alt-X");
     ASSERT_TRUE(headless.Has_File("SHAD-cod.zor"));
