@@ -367,8 +367,11 @@ Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out
     if (j == s.size()) return j > Longest_Sequence ? Used(j) : More();
     const char final = s[j];
     if (!dollar_final && (final < 0x40 || final > 0x7E)) return Used(j);
-    const bool answer = !parameters.empty() && ((parameters[0] == '=' && (final == 'c' || final == 'n')) ||
-                                                (parameters[0] == '?' && final == 'c'));
+    // A BBS caller's session asks its terminal; other terminals' answers are
+    // dropped with the other private forms.
+    const bool answer =
+        decoder.family == Terminal_Family::Bbs && !parameters.empty() &&
+        ((parameters[0] == '=' && (final == 'c' || final == 'n')) || (parameters[0] == '?' && final == 'c'));
     if (answer) {
         Input_Event report;
         report.kind = Input_Event::Kind::Report;

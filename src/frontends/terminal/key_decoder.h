@@ -26,8 +26,8 @@ enum class Terminal_Family : uint8_t { Xterm, Linux_Console, Rxvt, Bbs };
 constexpr int Esc_Timeout_Ms = 40;
 
 struct Input_Event {
-    // Report: the terminal's answer to a query, ESC [ = ... c or n or
-    // ESC [ ? ... c (device attributes), whole in `report`.
+    // Report (BBS terminals): the terminal's answer to a query, ESC [ = ...
+    // c or n or ESC [ ? ... c (device attributes), whole in `report`.
     enum class Kind : uint8_t { Key, Mouse, Break, Suspend, Report };
     Kind kind = Kind::Key;
     Pc_Key key;            // Key
