@@ -2,7 +2,9 @@
 // output, in code page 437 ANSI-BBS (or UTF-8 for a terminal that says so),
 // telnet when asked, SyncTERM's font and palette when the caller has it,
 // its time the real time through the shared host loop.
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -450,6 +452,27 @@ bool Open_Connection(const Options& options, Connection& connection, std::string
     return true;
 }
 
+// Where a network caller comes from, for the log: "from 192.0.2.7:51234".
+std::string Peer_Of(int fd) {
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return {};
+    char host[INET6_ADDRSTRLEN] = {};
+    int port = 0;
+    if (address.ss_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
+        inet_ntop(AF_INET, &in->sin_addr, host, sizeof host);
+        port = ntohs(in->sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address);
+        inet_ntop(AF_INET6, &in6->sin6_addr, host, sizeof host);
+        port = ntohs(in6->sin6_port);
+    } else {
+        return {};
+    }
+    return std::string(" from ") + host + ":" + std::to_string(port);
+}
+
 int Signal_Fd(sigset_t& blocked) {
     sigemptyset(&blocked);
     for (const int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGPIPE})
@@ -485,7 +508,7 @@ int Run_Session(const Options& options, Program program) {
     fcntl(connection.in_fd, F_SETFL, in_flags | O_NONBLOCK);
     fcntl(connection.out_fd, F_SETFL, out_flags | O_NONBLOCK);
 
-    std::string start = "start";
+    std::string start = "start" + Peer_Of(connection.in_fd);
     if (options.door_file) {
         start += " node " + std::to_string(connection.drop.node) + " alias " + connection.drop.alias;
     }

@@ -50,13 +50,15 @@ int Free_Port() {
     return ntohs(address.sin_port);
 }
 
-// socat listening on 127.0.0.1, one program per connection.
+// socat listening on 127.0.0.1, one program per connection, which gets the
+// connection itself as standard input and output (nofork), as from inetd.
 class Telnet_Service {
 public:
     Telnet_Service(const fs::path& save_dir) : port_(Free_Port()) {
         const std::string listen = "TCP-LISTEN:" + std::to_string(port_) + ",bind=127.0.0.1,reuseaddr,fork";
         const std::string program = std::string("EXEC:") + APPGEN_BINARY + " --stdio --telnet --save-dir " +
-                                    save_dir.string() + " --log " + (save_dir / "log.txt").string();
+                                    save_dir.string() + " --log " + (save_dir / "log.txt").string() +
+                                    ",nofork";
         pid_ = fork();
         if (pid_ == 0) {
             execlp("socat", "socat", listen.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -170,6 +172,11 @@ TEST(Telnet_Client, Fills_In_And_Saves_An_Application) {
     for (int row = 1; row <= 12; ++row)
         EXPECT_EQ(rows[static_cast<std::size_t>(row - 1)],
                   Telnet_Window::Trimmed(e2e::Row(menu.Final(), row)));
+
+    std::ifstream log(dir / "log.txt");
+    std::string first_line;
+    std::getline(log, first_line);
+    EXPECT_NE(first_line.find("] start from 127.0.0.1:"), std::string::npos) << first_line;
 
     std::ifstream saved(dir / "SHAD-cod.zor", std::ios::binary);
     std::ostringstream text;
