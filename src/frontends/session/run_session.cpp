@@ -130,9 +130,6 @@ private:
     int signal_fd_;
     std::optional<Charset> charset_;  // given on the command line
     uint64_t stall_us_;
-    // The PC's 16 colours as they are after a mode set: a CTerm caller's cells
-    // use their indices, and its palette entries carry the colours as they are.
-    std::array<platform::Rgb, 16> standard_colours_ = Pc_Colours();
     std::optional<uint64_t> end_at_us_;  // the caller's time runs out
     bool warned_ = false, time_up_ = false;
     Telnet_Link link_;
@@ -227,7 +224,9 @@ void Session_Io::Settle() {
     if (!charset_ && Utf8_Terminal(link_.Terminal_Type())) {
         decoder_.cp437 = false;
         const int cols = writer_.cols, rows = writer_.rows;
-        Writer_Reset(writer_, Ansi_Bbs_Options(Charset::Utf8), cols, rows);
+        Writer_Options options = Ansi_Bbs_Options(Charset::Utf8);
+        options.palette = syncterm_.cterm;
+        Writer_Reset(writer_, options, cols, rows);
     }
     memo_.redraw = true;
 }
@@ -259,10 +258,10 @@ std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
         Screen_Frame frame;
         frame.cells = platform::Visible_Page();
         if (warned_) Put_Warning(frame.cells);
-        frame.colours = syncterm_.cterm ? standard_colours_ : Pc_Colours();
+        frame.colours = Pc_Colours();
         frame.blink_enabled = platform::Blink_Enabled();
         frame.cursor = cursor;
-        out = Syncterm_Update(syncterm_, Pc_Colours());
+        out = Syncterm_Update(syncterm_);
         out += Write_Frame(writer_, frame);
         memo_ = {.redraw = false,
                  .page_writes = platform::Page_Write_Count(),
@@ -290,7 +289,9 @@ void Session_Io::Deliver(const std::vector<Input_Event>& events) {
             case Input_Event::Kind::Report:
                 attributes_seen_ = attributes_seen_ || event.report.ends_with('c');
                 if (Is_Cterm_Attributes(event.report) && !syncterm_.cterm) {
+                    // The cells in the terminal's 16 colours, set to the PC's.
                     syncterm_.cterm = true;
+                    writer_.options.palette = true;
                     Send(Font_State_Query);
                     Flush();
                 } else if (const auto slot = Free_Font_Slot(event.report); slot && !syncterm_.slot) {

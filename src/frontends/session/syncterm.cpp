@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 #include "frontends/shared/snapshot.h"
 #include "platform/char_generator.h"
@@ -20,11 +19,6 @@ constexpr std::string_view Font_State_Prefix = "\x1b[=1;";
 // Below this slot CTerm keeps its built-in fonts; a load there is ignored.
 constexpr int Lowest_Loadable_Slot = 43;
 constexpr int Highest_Slot = 255;
-
-// The PC's text colour c (blue is bit 0) is ANSI colour (red is bit 0).
-int Ansi_Index(int colour) {
-    return (colour & 0x0A) | (colour & 1) << 2 | (colour & 4) >> 2;
-}
 
 void Append_Base64(std::string& out, const uint8_t* bytes, std::size_t size) {
     constexpr std::string_view Digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -74,24 +68,9 @@ std::string Font_Select(int slot) {
     return "\x1b[0;" + std::to_string(slot) + " D";
 }
 
-std::string Palette_Entry(int index, platform::Rgb colour) {
-    char text[40];
-    std::snprintf(text, sizeof text, "\x1b]4;%d;rgb:%02x/%02x/%02x\x1b\\", index, colour.r, colour.g,
-                  colour.b);
-    return text;
-}
-
-std::string Syncterm_Update(Syncterm& state, const std::array<platform::Rgb, 16>& colours) {
+std::string Syncterm_Update(Syncterm& state) {
     std::string out;
     if (!state.cterm) return out;
-    for (int c = 0; c < 16; ++c) {
-        const auto index = static_cast<std::size_t>(Ansi_Index(c));
-        if (state.entries_set && state.entries[index] == colours[static_cast<std::size_t>(c)]) continue;
-        state.entries[index] = colours[static_cast<std::size_t>(c)];
-        out += Palette_Entry(static_cast<int>(index), state.entries[index]);
-    }
-    state.entries_set = true;
-
     int wanted = 0;
     if (state.slot && Font_Name() != "standard") {
         const Font_Bytes font = Shown_Font();

@@ -1,6 +1,7 @@
 // SyncTERM's extras for a caller whose terminal answers as CTerm: the
-// program's own character set as a loadable font, and the PC's 16 text
-// colours as the terminal's palette. Other terminals get none of this.
+// program's own character set as a loadable font (the PC's 16 colours go to
+// its palette through the writer's palette mode). Other terminals get none
+// of this.
 #pragma once
 
 #include <array>
@@ -8,8 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/vga_palette.h"
 
 namespace frontends {
 
@@ -34,8 +33,7 @@ Font_Bytes Shown_Font();
 std::string Font_Load(int slot, const Font_Bytes& font);
 std::string Font_Select(int slot);
 
-// OSC 4 for palette entry `index` (ANSI order), and OSC 104 resetting all.
-std::string Palette_Entry(int index, platform::Rgb colour);
+// OSC 104: the terminal's own palette back.
 extern const std::string_view Palette_Reset;
 
 struct Syncterm {
@@ -43,14 +41,12 @@ struct Syncterm {
     std::optional<int> slot;   // where the program's font goes, once known
     bool font_loaded = false;  // `loaded` is in the slot
     Font_Bytes loaded{};
-    int selected = 0;                         // the slot selected for normal text
-    std::array<platform::Rgb, 16> entries{};  // the palette as set, ANSI order
-    bool entries_set = false;
+    int selected = 0;  // the slot selected for normal text
 };
 
-// What brings a CTerm terminal's font and palette to the PC's: the bytes go
-// before the frame's cells. `colours` are the PC's 16 text colours.
-std::string Syncterm_Update(Syncterm& state, const std::array<platform::Rgb, 16>& colours);
+// What brings a CTerm terminal's font to the PC's: the bytes go before the
+// frame's cells.
+std::string Syncterm_Update(Syncterm& state);
 // Back to the terminal's own font and palette at the end.
 std::string Syncterm_Restore(const Syncterm& state);
 

@@ -98,7 +98,7 @@ TEST(Bbs_Reports, Other_Answers_Are_Not_Cterm) {
     EXPECT_EQ(Free_Font_Slot("\x1b[=1;x;99n"), std::nullopt);
 }
 
-TEST(Syncterm_Sequences, Font_Load_Select_And_Palette_Forms) {
+TEST(Syncterm_Sequences, Font_Load_And_Select_Forms) {
     Font_Bytes font{};
     font[0] = 0xFF;
     const std::string load = Font_Load(46, font);
@@ -106,7 +106,6 @@ TEST(Syncterm_Sequences, Font_Load_Select_And_Palette_Forms) {
     EXPECT_TRUE(load.ends_with("AA==\x1b\\"));
     EXPECT_EQ(load.size(), std::string("\x1bPCTerm:Font:46:").size() + 4 * ((4096 + 2) / 3) + 2);
     EXPECT_EQ(Font_Select(46), "\x1b[0;46 D");
-    EXPECT_EQ(Palette_Entry(3, {0xAA, 0x55, 0x00}), "\x1b]4;3;rgb:aa/55/00\x1b\\");
 }
 
 }  // namespace
