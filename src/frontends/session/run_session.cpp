@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "frontends/session/syncterm.h"
 #include "frontends/session/telnet_link.h"
 #include "frontends/shared/host_loop.h"
+#include "frontends/shared/poll_until.h"
 #include "frontends/shared/vga_timing.h"
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/screen_writer.h"
@@ -355,14 +355,7 @@ bool Session_Io::Wait_Input(std::optional<uint64_t> deadline_us) {
         {lost_ ? -1 : connection_.in_fd, static_cast<short>(POLLIN | (one_fd ? out_wanted : 0)), 0},
         {lost_ || one_fd ? -1 : connection_.out_fd, out_wanted, 0},
     }};
-    timespec timeout{};
-    if (deadline_us) {
-        const uint64_t now = loop_.Real_Us();
-        const uint64_t wait = *deadline_us > now ? *deadline_us - now : 0;
-        timeout.tv_sec = static_cast<time_t>(wait / 1'000'000);
-        timeout.tv_nsec = static_cast<long>(wait % 1'000'000 * 1'000);
-    }
-    const int ready = ppoll(fds.data(), fds.size(), deadline_us ? &timeout : nullptr, nullptr);
+    const int ready = Poll_Until(fds.data(), fds.size(), deadline_us, loop_.Real_Us());
     signal_events_ = ready > 0 ? fds[0].revents : 0;
     in_events_ = ready > 0 ? fds[1].revents : 0;
     out_events_ = ready > 0 ? static_cast<short>(one_fd ? fds[1].revents & ~POLLIN : fds[2].revents) : 0;

@@ -3,7 +3,6 @@
 // time through the shared host loop.
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,6 +13,7 @@
 #include "frontends/front_end.h"
 #include "frontends/shared/host_loop.h"
 #include "frontends/shared/pointer_tracker.h"
+#include "frontends/shared/poll_until.h"
 #include "frontends/shared/sound_output.h"
 #include "frontends/shared/vga_timing.h"
 #include "frontends/terminal/key_decoder.h"
@@ -278,14 +278,7 @@ void Terminal_Io::Handle_Signals() {
 
 bool Terminal_Io::Wait_Input(std::optional<uint64_t> deadline_us) {
     std::array<pollfd, 2> fds = {{{Signal_Fd(), POLLIN, 0}, {lost_ ? -1 : Tty_Fd(), POLLIN, 0}}};
-    timespec timeout{};
-    if (deadline_us) {
-        const uint64_t now = loop_.Real_Us();
-        const uint64_t wait = *deadline_us > now ? *deadline_us - now : 0;
-        timeout.tv_sec = static_cast<time_t>(wait / 1'000'000);
-        timeout.tv_nsec = static_cast<long>(wait % 1'000'000 * 1'000);
-    }
-    const int ready = ppoll(fds.data(), fds.size(), deadline_us ? &timeout : nullptr, nullptr);
+    const int ready = Poll_Until(fds.data(), fds.size(), deadline_us, loop_.Real_Us());
     signal_events_ = ready > 0 ? fds[0].revents : 0;
     tty_events_ = ready > 0 ? fds[1].revents : 0;
     return ready > 0;
