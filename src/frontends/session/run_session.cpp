@@ -76,13 +76,6 @@ void Put_Warning(platform::Text_Page& cells) {
     }
 }
 
-std::array<platform::Rgb, 16> Pc_Colours() {
-    std::array<platform::Rgb, 16> colours{};
-    for (uint8_t c = 0; c < 16; ++c)
-        colours[c] = platform::Text_Colour(c);
-    return colours;
-}
-
 struct Connection {
     int in_fd = STDIN_FILENO, out_fd = STDOUT_FILENO;
     bool telnet = false;
@@ -232,11 +225,7 @@ void Session_Io::Settle() {
 }
 
 void Session_Io::Append_Bells(std::string& out) {
-    const auto& timeline = platform::Speaker_Timeline();
-    if (speaker_seen_ > timeline.size()) speaker_seen_ = 0;
-    for (; speaker_seen_ < timeline.size(); ++speaker_seen_) {
-        if (timeline[speaker_seen_].kind == platform::Speaker_Event::Kind::Sound) out += '\a';
-    }
+    out.append(Tones_Since(speaker_seen_), '\a');
 }
 
 std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
@@ -255,12 +244,8 @@ std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
     std::string out;
     if (memo_.redraw || platform::Page_Write_Count() != memo_.page_writes ||
         platform::Dac_Write_Count() != memo_.dac_writes || !(cursor == memo_.cursor) || syncterm_.cterm) {
-        Screen_Frame frame;
-        frame.cells = platform::Visible_Page();
+        Screen_Frame frame = Current_Frame();
         if (warned_) Put_Warning(frame.cells);
-        frame.colours = Pc_Colours();
-        frame.blink_enabled = platform::Blink_Enabled();
-        frame.cursor = cursor;
         out = Syncterm_Update(syncterm_);
         out += Write_Frame(writer_, frame);
         memo_ = {.redraw = false,

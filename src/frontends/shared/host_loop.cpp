@@ -25,20 +25,21 @@ std::optional<uint64_t> Sooner(std::optional<uint64_t> a, std::optional<uint64_t
     return std::min(*a, *b);
 }
 
-bool Tone_Since(std::size_t mark) {
-    const auto& timeline = platform::Speaker_Timeline();
-    for (std::size_t at = mark; at < timeline.size(); ++at) {
-        if (timeline[at].kind == platform::Speaker_Event::Kind::Sound) return true;
-    }
-    return false;
-}
-
 bool Button_Down() {
     const platform::Mouse_State mouse = platform::Mouse();
     return mouse.left || mouse.right;
 }
 
 }  // namespace
+
+std::size_t Tones_Since(std::size_t& seen) {
+    const auto& timeline = platform::Speaker_Timeline();
+    if (seen > timeline.size()) seen = 0;
+    std::size_t tones = 0;
+    for (; seen < timeline.size(); ++seen)
+        tones += timeline[seen].kind == platform::Speaker_Event::Kind::Sound;
+    return tones;
+}
 
 void Host_Io::Play_Sound(uint64_t until_us) {
     Sound_Update(until_us);
@@ -124,7 +125,7 @@ void Host_Loop::Drop_Paste() {
 }
 
 void Host_Loop::Feed_Held_Keys() {
-    if (!held_keys_.empty() && held_keys_.front().pasted && Tone_Since(paste_mark_)) Drop_Paste();
+    if (!held_keys_.empty() && held_keys_.front().pasted && Tones_Since(paste_mark_) > 0) Drop_Paste();
     while (!held_keys_.empty() && platform::Keyboard_Count() < platform::Keyboard_Slots) {
         const Held_Key held = held_keys_.front();
         // A pasted key waits for the one before it to be taken, so that a

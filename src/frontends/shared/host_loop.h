@@ -20,6 +20,10 @@ namespace frontends {
 // The PC mouse moves 8 mickeys a cell.
 constexpr int Mickeys_Per_Cell = 8;
 
+// The tones the speaker started since `seen`, a place in its timeline that
+// moves on to the end.
+std::size_t Tones_Since(std::size_t& seen);
+
 // What a front end does for the loop: its own I/O and nothing else. Times
 // are host microseconds on the loop's clock (Host_Loop::Real_Us).
 class Host_Io {

@@ -39,17 +39,6 @@ constexpr uint64_t Esc_Timeout_Us = Esc_Timeout_Ms * 1'000;
 constexpr int Exit_Hang_Up = 128 + SIGHUP;
 constexpr int Exit_Terminated = 128 + SIGTERM;
 
-Screen_Frame Current_Frame(bool blink_shown) {
-    Screen_Frame frame;
-    frame.cells = platform::Visible_Page();
-    for (uint8_t c = 0; c < 16; ++c)
-        frame.colours[c] = platform::Text_Colour(c);
-    frame.blink_enabled = platform::Blink_Enabled();
-    frame.blink_shown = blink_shown;
-    frame.cursor = platform::Cursor();
-    return frame;
-}
-
 // What the last frame was made from, so an unchanged PC costs nothing.
 struct Frame_Memo {
     bool redraw = true;
@@ -149,13 +138,9 @@ void Terminal_Io::Lose_Terminal() {
 
 // Bells for the tones the speaker started since the last frame.
 void Terminal_Io::Append_Bells(std::string& out) {
-    const auto& timeline = platform::Speaker_Timeline();
-    if (speaker_seen_ > timeline.size()) speaker_seen_ = 0;
+    const std::size_t tones = Tones_Since(speaker_seen_);
     // An audio device plays the speaker itself.
-    if (Sound_Playing()) speaker_seen_ = timeline.size();
-    for (; speaker_seen_ < timeline.size(); ++speaker_seen_) {
-        if (timeline[speaker_seen_].kind == platform::Speaker_Event::Kind::Sound) out += '\a';
-    }
+    if (!Sound_Playing()) out.append(tones, '\a');
 }
 
 std::optional<uint64_t> Terminal_Io::Present(uint64_t now_us) {

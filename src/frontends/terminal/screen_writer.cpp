@@ -407,6 +407,17 @@ bool Page_Hidden(const Screen_Writer& writer) {
     return writer.cols < Page_Cols || writer.rows < Fitted_Rows;
 }
 
+Screen_Frame Current_Frame(bool blink_shown) {
+    Screen_Frame frame;
+    frame.cells = platform::Visible_Page();
+    for (uint8_t c = 0; c < 16; ++c)
+        frame.colours[c] = platform::Text_Colour(c);
+    frame.blink_enabled = platform::Blink_Enabled();
+    frame.blink_shown = blink_shown;
+    frame.cursor = platform::Cursor();
+    return frame;
+}
+
 std::string Write_Frame(Screen_Writer& writer, const Screen_Frame& frame) {
     if (Page_Hidden(writer)) return Notice(writer);
     writer.notice_shown = false;

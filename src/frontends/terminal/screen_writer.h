@@ -84,6 +84,10 @@ void Writer_Resize(Screen_Writer& writer, int cols, int rows);
 // The terminal's contents are no longer known (after a suspend).
 void Writer_Invalidate(Screen_Writer& writer);
 
+// The emulated PC's screen as it is now, with blinking text in the phase
+// given.
+Screen_Frame Current_Frame(bool blink_shown = true);
+
 // The update from the last frame to `frame`; empty when nothing changed. A
 // terminal of Fitted_Rows shows the page from its second row, the cursor
 // with it; a smaller one gets the notice instead.
