@@ -292,8 +292,8 @@ class Screen:
     def _osc(self, text):
         parts = text.split(";")
         if parts[0] == "4":
-            for entry, spec in zip(parts[1::2], parts[2::2]):
-                self.palette[int(entry)] = spec
+            for entry, colour in zip(parts[1::2], parts[2::2]):
+                self.palette[int(entry)] = colour
         elif parts[0] == "104":
             for entry in parts[1:] or range(16):
                 self.palette.pop(int(entry), None)

@@ -14,26 +14,26 @@ bool Is_Hex(char c) {
 }
 
 // "rgb:" and three groups of 1 to 4 hex digits, as X11 names a colour.
-bool Is_Rgb_Spec(std::string_view spec) {
-    if (!spec.starts_with("rgb:")) return false;
-    spec.remove_prefix(4);
+bool Is_Rgb_Colour(std::string_view colour) {
+    if (!colour.starts_with("rgb:")) return false;
+    colour.remove_prefix(4);
     for (int group = 0; group < 3; ++group) {
         std::size_t digits = 0;
-        while (digits < spec.size() && Is_Hex(spec[digits]))
+        while (digits < colour.size() && Is_Hex(colour[digits]))
             ++digits;
         if (digits < 1 || digits > 4) return false;
-        spec.remove_prefix(digits);
+        colour.remove_prefix(digits);
         if (group < 2) {
-            if (spec.empty() || spec[0] != '/') return false;
-            spec.remove_prefix(1);
+            if (colour.empty() || colour[0] != '/') return false;
+            colour.remove_prefix(1);
         }
     }
-    return spec.empty();
+    return colour.empty();
 }
 
 struct Entry_Answer {
     int index = 0;
-    std::string_view spec;
+    std::string_view colour;
 };
 
 // "4;N;rgb:..." for an entry 0-15; nothing when the reply is another kind;
@@ -50,9 +50,9 @@ std::optional<Entry_Answer> Parse_Answer(std::string_view reply) {
         if (c < '0' || c > '9') return answer;
         index = index * 10 + (c - '0');
     }
-    const std::string_view spec = reply.substr(semicolon + 1);
-    if (index > 15 || !Is_Rgb_Spec(spec)) return answer;
-    return Entry_Answer{index, spec};
+    const std::string_view colour = reply.substr(semicolon + 1);
+    if (index > 15 || !Is_Rgb_Colour(colour)) return answer;
+    return Entry_Answer{index, colour};
 }
 
 void Settle(Palette_Probe& probe) {
@@ -89,7 +89,7 @@ bool Probe_Reply(Palette_Probe& probe, std::string_view reply) {
     }
     std::string& own = probe.own[static_cast<std::size_t>(answer->index)];
     if (own.empty()) ++probe.answers;
-    own = answer->spec;
+    own = answer->colour;
     if (probe.answers == 16) Settle(probe);
     return !probe.asking;
 }

@@ -137,8 +137,8 @@ public:
     int Settings() const { return settings_; }
     std::string Colours() const {
         std::string text;
-        for (const auto& [entry, spec] : colours_)
-            text += std::to_string(entry) + "=" + spec + " ";
+        for (const auto& [entry, colour] : colours_)
+            text += std::to_string(entry) + "=" + colour + " ";
         return text;
     }
     int Status() const {

@@ -13,8 +13,8 @@ namespace {
 using test_support::Case_Name;
 using test_support::PrintTo;
 
-std::string Entry_Reply(int entry, const std::string& spec) {
-    return "4;" + std::to_string(entry) + ";" + spec;
+std::string Entry_Reply(int entry, const std::string& colour) {
+    return "4;" + std::to_string(entry) + ";" + colour;
 }
 
 std::vector<std::string> All_Sixteen() {
