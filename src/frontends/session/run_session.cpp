@@ -40,7 +40,6 @@ namespace frontends {
 
 namespace {
 
-constexpr uint64_t Esc_Timeout_Us = Esc_Timeout_Ms * 1'000;
 // How long the first frame waits for the caller's answers (size, terminal
 // type, device attributes); a terminal that answers nothing gets the
 // defaults then.
@@ -134,8 +133,7 @@ private:
     uint64_t wire_since_us_ = 0;  // the last time it took some
     bool settled_ = false;
     bool attributes_seen_ = false;  // the terminal answered the device attributes query
-    uint64_t decoder_since_us_ = 0;
-    bool raw_after_cr_ = false;  // without telnet: the last byte read was a CR
+    bool raw_after_cr_ = false;     // without telnet: the last byte read was a CR
     bool lost_ = false;
     short in_events_ = 0, out_events_ = 0, signal_events_ = 0;
     std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
@@ -318,8 +316,7 @@ void Session_Io::Read_Connection() {
         Take_Line_Ends(raw_after_cr_, got, data);
     }
     std::vector<Input_Event> events;
-    Decode(decoder_, data, events);
-    if (Decode_Waiting(decoder_)) decoder_since_us_ = loop_.Real_Us();
+    Decode_At(decoder_, data, loop_.Real_Us(), events);
     Deliver(events);
 }
 
@@ -363,7 +360,7 @@ std::optional<uint64_t> Session_Io::Timer_Due() {
     const auto sooner = [&](uint64_t at) {
         if (!due || at < *due) due = at;
     };
-    if (Decode_Waiting(decoder_)) sooner(decoder_since_us_ + Esc_Timeout_Us);
+    if (const auto lone_esc = Decode_Due(decoder_)) sooner(*lone_esc);
     if (!wire_.empty() && !lost_) sooner(wire_since_us_ + stall_us_);
     if (const auto warn = Warn_At(); warn && !warned_ && !time_up_) sooner(*warn);
     if (end_at_us_ && !time_up_) sooner(*end_at_us_);
@@ -377,11 +374,9 @@ std::optional<uint64_t> Session_Io::Warn_At() const {
 }
 
 void Session_Io::Run_Timers(uint64_t now_us) {
-    if (Decode_Waiting(decoder_) && now_us >= decoder_since_us_ + Esc_Timeout_Us) {
-        std::vector<Input_Event> events;
-        Decode_Timeout(decoder_, events);
-        Deliver(events);
-    }
+    std::vector<Input_Event> events;
+    Decode_Time(decoder_, now_us, events);
+    Deliver(events);
     if (!wire_.empty() && !lost_ && now_us >= wire_since_us_ + stall_us_)
         Lose("the caller took nothing for " + std::to_string(stall_us_ / 1'000'000) + " s");
     if (const auto warn = Warn_At(); warn && !warned_ && !time_up_ && now_us >= *warn) {

@@ -710,4 +710,19 @@ void Decode_Timeout(Key_Decoder& decoder, std::vector<Input_Event>& out) {
     if (!Holds_Reply(decoder)) decoder.pending.clear();
 }
 
+void Decode_At(Key_Decoder& decoder, std::string_view bytes, uint64_t now_us, std::vector<Input_Event>& out) {
+    Decode(decoder, bytes, out);
+    if (Decode_Waiting(decoder)) decoder.held_since_us = now_us;
+}
+
+std::optional<uint64_t> Decode_Due(const Key_Decoder& decoder) {
+    if (!Decode_Waiting(decoder)) return std::nullopt;
+    return decoder.held_since_us + uint64_t{Esc_Timeout_Ms} * 1'000;
+}
+
+void Decode_Time(Key_Decoder& decoder, uint64_t now_us, std::vector<Input_Event>& out) {
+    const std::optional<uint64_t> due = Decode_Due(decoder);
+    if (due && now_us >= *due) Decode_Timeout(decoder, out);
+}
+
 }  // namespace frontends

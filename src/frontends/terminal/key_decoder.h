@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,7 @@ struct Key_Decoder {
     bool in_long_reply = false;  // the rest of a reply too long to keep is dropped
     // The OSC strings' texts ("4;1;rgb:aaaa/0000/0000") not yet taken.
     std::vector<std::string> replies;
+    uint64_t held_since_us = 0;  // the read that left bytes held, for Decode_Due
 };
 
 // A key string (from terminfo) for the table; ignored when it does not start
@@ -72,5 +74,12 @@ bool Decode_Waiting(const Key_Decoder& decoder);
 // No byte came for Esc_Timeout_Ms: what is held is final (a lone Esc is the
 // Esc key, Esc and O is Alt-O, half a sequence is dropped).
 void Decode_Timeout(Key_Decoder& decoder, std::vector<Input_Event>& out);
+
+// For a front end on a host clock: Decode for the bytes of one read at
+// `now_us`; the moment what is held becomes final, if anything is held; and
+// Decode_Timeout once `now_us` has reached that moment.
+void Decode_At(Key_Decoder& decoder, std::string_view bytes, uint64_t now_us, std::vector<Input_Event>& out);
+std::optional<uint64_t> Decode_Due(const Key_Decoder& decoder);
+void Decode_Time(Key_Decoder& decoder, uint64_t now_us, std::vector<Input_Event>& out);
 
 }  // namespace frontends

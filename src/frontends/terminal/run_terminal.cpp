@@ -33,7 +33,6 @@ namespace frontends {
 
 namespace {
 
-constexpr uint64_t Esc_Timeout_Us = Esc_Timeout_Ms * 1'000;
 // Exit codes as the shell gives them for a hang-up and a terminate signal;
 // a lost terminal counts as a hang-up.
 constexpr int Exit_Hang_Up = 128 + SIGHUP;
@@ -103,10 +102,9 @@ private:
     Pointer_Tracker pointer_;
     Frame_Memo memo_;
     bool mouse_on_ = false;
-    uint64_t decoder_since_us_ = 0;  // the last byte the decoder still holds
-    bool lost_ = false;              // the terminal is gone
-    bool resumed_here_ = false;      // the coming SIGCONT ends our own suspend
-    bool broken_ = false;            // Ctrl-Break (or SIGINT) ended the program
+    bool lost_ = false;          // the terminal is gone
+    bool resumed_here_ = false;  // the coming SIGCONT ends our own suspend
+    bool broken_ = false;        // Ctrl-Break (or SIGINT) ended the program
     short signal_events_ = 0, tty_events_ = 0;
     std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
     Host_Loop loop_{*this};
@@ -220,10 +218,9 @@ void Terminal_Io::Read_Tty() {
         return;
     }
     std::vector<Input_Event> events;
-    Decode(decoder_, std::string_view(bytes.data(), static_cast<std::size_t>(n)), events);
+    Decode_At(decoder_, std::string_view(bytes.data(), static_cast<std::size_t>(n)), loop_.Real_Us(), events);
     for (const std::string& reply : Take_Replies(decoder_))
         Take_Palette_Answer(Probe_Reply(palette_, reply));
-    if (Decode_Waiting(decoder_)) decoder_since_us_ = loop_.Real_Us();
     Deliver(events);
 }
 
@@ -280,20 +277,15 @@ void Terminal_Io::Read_Input() {
 std::optional<uint64_t> Terminal_Io::Timer_Due() {
     std::optional<uint64_t> due;
     if (palette_.asking) due = palette_.deadline_us;
-    if (Decode_Waiting(decoder_)) {
-        const uint64_t lone_esc = decoder_since_us_ + Esc_Timeout_Us;
-        if (!due || lone_esc < *due) due = lone_esc;
-    }
+    if (const auto lone_esc = Decode_Due(decoder_); lone_esc && (!due || *lone_esc < *due)) due = lone_esc;
     return due;
 }
 
 void Terminal_Io::Run_Timers(uint64_t now_us) {
     Take_Palette_Answer(Probe_Time(palette_, now_us));
-    if (Decode_Waiting(decoder_) && now_us >= decoder_since_us_ + Esc_Timeout_Us) {
-        std::vector<Input_Event> events;
-        Decode_Timeout(decoder_, events);
-        Deliver(events);
-    }
+    std::vector<Input_Event> events;
+    Decode_Time(decoder_, now_us, events);
+    Deliver(events);
 }
 
 void Terminal_Io::Program_Looks() {
