@@ -131,4 +131,21 @@ Vga_Pixels Render_Vga(const Vga_Input& input, Blink_Phase phase) {
     return pixels;
 }
 
+bool Vga_Update(Vga_Screen& screen, uint64_t now_us) {
+    Vga_Input input = Capture_Vga();
+    // A display that does not flash is the same in every phase: shown as 'on'.
+    const Blink_Phase phase = Vga_Flashes(input) ? Blink_Phase_At(now_us) : Blink_Phase{};
+    if (!screen.redraw && input == screen.shown && phase == screen.phase) return false;
+    Render_Vga(input, phase, screen.pixels);
+    screen.shown = std::move(input);
+    screen.phase = phase;
+    screen.redraw = false;
+    return true;
+}
+
+std::optional<uint64_t> Vga_Next_Change(const Vga_Screen& screen, uint64_t now_us) {
+    if (!Vga_Flashes(screen.shown)) return std::nullopt;
+    return Next_Blink_Change_Us(now_us);
+}
+
 }  // namespace frontends

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct Vga_Input {
 struct Blink_Phase {
     bool text_on = true;
     bool cursor_on = true;
+    bool operator==(const Blink_Phase&) const = default;
 };
 
 // The emulated adapter now: the visible page, plane 2, the 16 text colours,
@@ -61,5 +63,20 @@ bool Cursor_Rows(const platform::Cursor_State& cursor, int& first, int& last);
 // Draws the whole display into `pixels` (Vga_Width x Vga_Height, row by row).
 void Render_Vga(const Vga_Input& input, Blink_Phase phase, std::span<uint32_t> pixels);
 Vga_Pixels Render_Vga(const Vga_Input& input, Blink_Phase phase = {});
+
+// A display that shows the emulated adapter, and what it shows now, so that
+// an unchanged PC costs nothing.
+struct Vga_Screen {
+    Vga_Input shown;
+    Blink_Phase phase;  // 'on' while nothing on the display flashes
+    Vga_Pixels pixels = Vga_Pixels(static_cast<std::size_t>(Vga_Width * Vga_Height));
+    bool redraw = true;  // render at the next update whatever changed
+};
+
+// Renders the adapter into `screen.pixels` when what it shows at `now_us`
+// differs from what the screen shows; true then.
+bool Vga_Update(Vga_Screen& screen, uint64_t now_us);
+// When the screen's picture next changes by itself (a blink phase), or none.
+std::optional<uint64_t> Vga_Next_Change(const Vga_Screen& screen, uint64_t now_us);
 
 }  // namespace frontends

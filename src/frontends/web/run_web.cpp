@@ -67,10 +67,6 @@ struct Page_Event {
     bool down = false;
 };
 
-bool Same_Phase(Blink_Phase a, Blink_Phase b) {
-    return a.text_on == b.text_on && a.cursor_on == b.cursor_on;
-}
-
 // The RGBA bytes a canvas takes, from the renderer's 0x00RRGGBB, for the
 // pixels from `first` to `last`.
 void To_Rgba(const Vga_Pixels& pixels, std::size_t first, std::size_t last, std::vector<uint8_t>& rgba) {
@@ -128,17 +124,14 @@ private:
     void Deliver(const Page_Event& event);
     void Deliver(const Script_Item& item);
     void Track(const Page_Event& event);
-    void Draw(Blink_Phase phase);
+    void Draw(bool whole);
 
     std::deque<Page_Event> events_;
     Page_Script script_;
     Pointer_Tracker pointer_;      // the pointer without the lock
     bool script_pending_ = false;  // a script was given and the page not yet told it is done
     bool waiting_ = false;         // the program waits for input
-    bool redraw_ = true;
-    Vga_Input shown_;
-    Blink_Phase shown_phase_;
-    Vga_Pixels pixels_ = Vga_Pixels(Vga_Width * Vga_Height);
+    Vga_Screen screen_;
     Vga_Pixels drawn_ = Vga_Pixels(Vga_Width * Vga_Height);  // what the canvas shows
     std::vector<uint8_t> rgba_;
     Host_Loop loop_{*this};
@@ -251,36 +244,28 @@ void Web_Io::Deliver(const Script_Item& item) {
 }
 
 std::optional<uint64_t> Web_Io::Present(uint64_t now_us) {
-    Vga_Input input = Capture_Vga();
-    const bool flashes = Vga_Flashes(input);
-    // A display that does not flash is the same in every phase: shown as 'on'.
-    const Blink_Phase phase = flashes ? Blink_Phase_At(now_us) : Blink_Phase{};
-    if (redraw_ || !(input == shown_) || (flashes && !Same_Phase(phase, shown_phase_))) {
-        Render_Vga(input, phase, pixels_);
-        Draw(phase);
-        shown_ = std::move(input);
-        shown_phase_ = phase;
-        redraw_ = false;
-    }
-    if (flashes) return Next_Blink_Change_Us(now_us);
-    return std::nullopt;
+    const bool whole = screen_.redraw;
+    if (Vga_Update(screen_, now_us)) Draw(whole);
+    return Vga_Next_Change(screen_, now_us);
 }
 
 // Puts the rows of cells whose pixels changed on the canvas (a cursor's
 // blink is one row), all of them after a redraw.
-void Web_Io::Draw(Blink_Phase phase) {
-    const auto [first, last] = redraw_ ? std::pair{0, Page_Rows} : Changed_Rows(pixels_, drawn_);
+void Web_Io::Draw(bool whole) {
+    const Vga_Pixels& pixels = screen_.pixels;
+    const Blink_Phase phase = screen_.phase;
+    const auto [first, last] = whole ? std::pair{0, Page_Rows} : Changed_Rows(pixels, drawn_);
     const auto from = static_cast<std::ptrdiff_t>(first * Row_Pixels);
     const auto to = static_cast<std::ptrdiff_t>(last * Row_Pixels);
-    To_Rgba(pixels_, static_cast<std::size_t>(from), static_cast<std::size_t>(to), rgba_);
-    std::copy(pixels_.begin() + from, pixels_.begin() + to, drawn_.begin() + from);
+    To_Rgba(pixels, static_cast<std::size_t>(from), static_cast<std::size_t>(to), rgba_);
+    std::copy(pixels.begin() + from, pixels.begin() + to, drawn_.begin() + from);
     Page_Draw(rgba_.data(), first * Cell_Height, (last - first) * Cell_Height, phase.text_on,
               phase.cursor_on);
 }
 
 void Web_Io::Finish(int /*code*/) {
     // The last screen stays on the canvas, with blink and cursor shown on.
-    redraw_ = true;
+    screen_.redraw = true;
     Present(Vga_Frame_Start_Us(0));
 }
 

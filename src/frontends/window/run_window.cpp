@@ -55,9 +55,7 @@ void Fit_Scale(SDL_Renderer* renderer) {
 class Window_Io final : public Host_Io {
 public:
     Window_Io(const Options& options, Sdl_Display display)
-        : display_(display), mouse_on_(options.machine.mouse) {
-        pixels_.assign(static_cast<std::size_t>(Vga_Width * Vga_Height), 0);
-    }
+        : display_(display), mouse_on_(options.machine.mouse) {}
 
     Host_Loop& Loop() { return loop_; }
     bool Closed() const { return closed_; }
@@ -86,23 +84,13 @@ private:
     bool pointer_known_ = false;
     int pointer_x_ = 0, pointer_y_ = 0;
     // What the last frame was made from, so an unchanged PC costs nothing.
-    bool redraw_ = true;
-    Vga_Input shown_;
-    Blink_Phase shown_phase_;
-    Vga_Pixels pixels_;
+    Vga_Screen screen_;
     Host_Loop loop_{*this};
 };
 
 std::optional<uint64_t> Window_Io::Present(uint64_t now_us) {
-    Vga_Input input = Capture_Vga();
-    const Blink_Phase phase = Blink_Phase_At(now_us);
-    const bool flashes = Vga_Flashes(input);
-    const bool changed =
-        redraw_ || !(input == shown_) ||
-        (flashes && (phase.text_on != shown_phase_.text_on || phase.cursor_on != shown_phase_.cursor_on));
-    if (changed) {
-        Render_Vga(input, phase, pixels_);
-        SDL_UpdateTexture(display_.texture, nullptr, pixels_.data(),
+    if (Vga_Update(screen_, now_us)) {
+        SDL_UpdateTexture(display_.texture, nullptr, screen_.pixels.data(),
                           Vga_Width * static_cast<int>(sizeof(uint32_t)));
         Fit_Scale(display_.renderer);
         SDL_SetRenderDrawColor(display_.renderer, 0, 0, 0, 255);
@@ -110,12 +98,8 @@ std::optional<uint64_t> Window_Io::Present(uint64_t now_us) {
         SDL_RenderCopy(display_.renderer, display_.texture, nullptr, nullptr);
         if (Observer != nullptr) Observer(display_.renderer);
         SDL_RenderPresent(display_.renderer);
-        shown_ = std::move(input);
-        shown_phase_ = phase;
-        redraw_ = false;
     }
-    if (flashes) return Next_Blink_Change_Us(now_us);
-    return std::nullopt;
+    return Vga_Next_Change(screen_, now_us);
 }
 
 void Window_Io::Close() {
@@ -147,7 +131,7 @@ void Window_Io::Handle_Window_Event(const SDL_WindowEvent& event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
-            redraw_ = true;
+            screen_.redraw = true;
             break;
         case SDL_WINDOWEVENT_LEAVE:
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -279,7 +263,7 @@ void Close_Window(Sdl_Display& display) {
 
 void Window_Io::Hold_Final_Screen() {
     SDL_SetWindowTitle(display_.window, Ended_Title);
-    redraw_ = true;
+    screen_.redraw = true;
     Present(loop_.Real_Us());
     SDL_Event event;
     while (SDL_WaitEvent(&event)) {
@@ -293,7 +277,7 @@ void Window_Io::Hold_Final_Screen() {
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
-                redraw_ = true;
+                screen_.redraw = true;
                 Present(loop_.Real_Us());
                 break;
             default:
