@@ -8,7 +8,7 @@
 #include <array>
 
 #include "data/images.h"
-#include "frontends/terminal/screen_writer.h"
+#include "frontends/ansi/screen_writer.h"
 #include "platform/machine.h"
 #include "platform/vga_palette.h"
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/ansi/key_decoder.h"
 #include "frontends/session/telnet_link.h"
-#include "frontends/terminal/key_decoder.h"
 
 namespace {
 

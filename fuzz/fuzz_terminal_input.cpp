@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/ansi/key_decoder.h"
 #include "frontends/shared/pc_keys.h"
-#include "frontends/terminal/key_decoder.h"
 
 namespace {
 

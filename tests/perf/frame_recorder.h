@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frontends/ansi/screen_writer.h"
 #include "frontends/shared/pc_keys.h"
-#include "frontends/terminal/screen_writer.h"
 
 namespace perf {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "case_names.h"
-#include "frontends/terminal/key_decoder.h"
+#include "frontends/ansi/key_decoder.h"
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "frontends/ansi/key_decoder.h"
+#include "frontends/ansi/screen_writer.h"
 #include "frontends/front_end.h"
 #include "frontends/session/drop_file.h"
 #include "frontends/session/session_log.h"
@@ -26,8 +28,6 @@
 #include "frontends/shared/host_loop.h"
 #include "frontends/shared/poll_until.h"
 #include "frontends/shared/vga_timing.h"
-#include "frontends/terminal/key_decoder.h"
-#include "frontends/terminal/screen_writer.h"
 #include "platform/bios_video.h"
 #include "platform/clock.h"
 #include "platform/halt.h"

@@ -10,14 +10,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "frontends/ansi/key_decoder.h"
+#include "frontends/ansi/screen_writer.h"
 #include "frontends/front_end.h"
 #include "frontends/shared/host_loop.h"
 #include "frontends/shared/pointer_tracker.h"
 #include "frontends/shared/poll_until.h"
 #include "frontends/shared/sound_output.h"
 #include "frontends/shared/vga_timing.h"
-#include "frontends/terminal/key_decoder.h"
-#include "frontends/terminal/screen_writer.h"
 #include "frontends/terminal/terminal_caps.h"
 #include "frontends/terminal/terminal_palette.h"
 #include "frontends/terminal/tty_session.h"

@@ -65,12 +65,6 @@ std::string_view Environment(const char* name) {
 
 }  // namespace
 
-Terminal_Family Family_Of(std::string_view term) {
-    if (term == "linux" || term.starts_with("linux-")) return Terminal_Family::Linux_Console;
-    if (term.starts_with("rxvt") || term.starts_with("urxvt")) return Terminal_Family::Rxvt;
-    return Terminal_Family::Xterm;
-}
-
 Colour_Depth Depth_Of(std::string_view term, std::string_view colorterm, bool rgb_flag, int colours) {
     if (colorterm == "truecolor" || colorterm == "24bit" || rgb_flag) return Colour_Depth::True_Colour;
     if (colours >= 256 || term.find("256col") != std::string_view::npos) return Colour_Depth::Colour_256;

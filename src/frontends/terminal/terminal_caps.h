@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "frontends/ansi/key_decoder.h"
+#include "frontends/ansi/screen_writer.h"
 #include "frontends/shared/pc_keys.h"
-#include "frontends/terminal/key_decoder.h"
-#include "frontends/terminal/screen_writer.h"
 
 namespace frontends {
 
@@ -22,7 +22,6 @@ struct Terminal_Caps {
     std::string refusal;
 };
 
-Terminal_Family Family_Of(std::string_view term);
 // 24-bit where COLORTERM or terminfo's RGB / Tc flag says so, else 256
 // colours where terminfo (or the name) has them, else 16.
 Colour_Depth Depth_Of(std::string_view term, std::string_view colorterm, bool rgb_flag, int colours);

@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "frontends/ansi/key_decoder.h"
 #include "frontends/session/syncterm.h"
 #include "frontends/shared/pc_keys.h"
-#include "frontends/terminal/key_decoder.h"
 #include "support/case_names.h"
 
 namespace frontends {

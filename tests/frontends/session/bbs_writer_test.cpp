@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "frontends/terminal/screen_writer.h"
+#include "frontends/ansi/screen_writer.h"
 #include "platform/machine.h"
 #include "platform/vga_palette.h"
 #include "support/case_names.h"

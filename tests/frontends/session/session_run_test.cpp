@@ -15,7 +15,7 @@
 
 #include "bbs_client.h"
 #include "e2e/appgen_run.h"
-#include "frontends/terminal/screen_writer.h"
+#include "frontends/ansi/screen_writer.h"
 #include "support/case_names.h"
 
 namespace session_test {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontends/terminal/terminal_colours.h"
+#include "frontends/ansi/terminal_colours.h"
 
 namespace frontends {
 namespace {

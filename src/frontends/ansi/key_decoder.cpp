@@ -1,4 +1,4 @@
-#include "frontends/terminal/key_decoder.h"
+#include "frontends/ansi/key_decoder.h"
 
 #include <array>
 #include <optional>
@@ -674,6 +674,12 @@ void Run(Key_Decoder& decoder, std::vector<Input_Event>& out, bool final) {
 }
 
 }  // namespace
+
+Terminal_Family Family_Of(std::string_view term) {
+    if (term == "linux" || term.starts_with("linux-")) return Terminal_Family::Linux_Console;
+    if (term.starts_with("rxvt") || term.starts_with("urxvt")) return Terminal_Family::Rxvt;
+    return Terminal_Family::Xterm;
+}
 
 void Add_Key_String(Key_Decoder& decoder, std::string_view bytes, Pc_Key key) {
     if (bytes.size() < 2 || bytes[0] != Esc) return;

@@ -1,4 +1,4 @@
-#include "frontends/terminal/screen_writer.h"
+#include "frontends/ansi/screen_writer.h"
 
 #include <algorithm>
 #include <string_view>

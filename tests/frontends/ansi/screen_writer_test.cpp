@@ -1,6 +1,6 @@
 // The writer's bytes are played into libvterm, a real terminal emulator, and
 // what it then shows is compared cell by cell with the PC's page.
-#include "frontends/terminal/screen_writer.h"
+#include "frontends/ansi/screen_writer.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>

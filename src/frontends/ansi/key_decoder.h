@@ -22,6 +22,8 @@ namespace frontends {
 // kin) adds the ANSI forms ESC[K End, ESC[@ Ins, ESC[V PgUp, ESC[U PgDn, and
 // sends Ctrl-Z as a key: a caller's session cannot be suspended.
 enum class Terminal_Family : uint8_t { Xterm, Linux_Console, Rxvt, Bbs };
+// The family a TERM name belongs to (the BBS family is never a TERM name).
+Terminal_Family Family_Of(std::string_view term);
 
 // How long a lone Esc waits for the rest of a sequence or an Alt prefix.
 constexpr int Esc_Timeout_Ms = 40;

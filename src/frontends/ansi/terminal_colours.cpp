@@ -1,4 +1,4 @@
-#include "frontends/terminal/terminal_colours.h"
+#include "frontends/ansi/terminal_colours.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "frontends/terminal/key_decoder.h"
+#include "frontends/ansi/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "frontends/terminal/terminal_caps.h"
 
 namespace frontends {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontends/terminal/terminal_colours.h"
+#include "frontends/ansi/terminal_colours.h"
 #include "platform/bios_video.h"
 #include "platform/vga_palette.h"
 #include "platform/video_memory.h"
