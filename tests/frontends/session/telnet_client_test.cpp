@@ -142,7 +142,7 @@ std::string Differences(const std::vector<std::string>& rows, const e2e::Json& s
 
 TEST(Telnet_Client, Fills_In_And_Saves_An_Application) {
     ASSERT_EQ(std::system("command -v telnet socat tmux >/dev/null"), 0)
-        << "tools/install-deps installs them";
+        << "tools/install-deps --tests installs them";
     const fs::path dir = Fresh_Dir("telnet-client");
     const e2e::Run menu =
         e2e::Run_Script("Snap Enter Snap \"SHADOW\" Tab \"ZOR\" Snap F10 Wait:500 Snap Alt-X");

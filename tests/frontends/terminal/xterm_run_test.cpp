@@ -178,7 +178,8 @@ constexpr uint32_t Vga_Cyan = 0x00AAAA, Cube_Cyan = 0x00AFAF;
 
 TEST(Xterm_Run, Shows_The_Exact_Vga_Cyan_And_Gives_The_Xterm_Its_Own_Colours_Back_After_Alt_X) {
     for (const char* tool : {"Xvfb", "xterm", "xwd", "xwdtopnm", "xdotool"}) {
-        if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/install-deps installs it)";
+        if (!Installed(tool))
+            GTEST_SKIP() << tool << " is not installed (tools/install-deps --tests installs it)";
     }
     Xterm_Display x;
     ASSERT_TRUE(x.Started()) << "Xvfb did not start";
