@@ -330,6 +330,8 @@ void Session_Io::Handle_Signals() {
 }
 
 bool Session_Io::Wait_Input(std::optional<uint64_t> deadline_us) {
+    // Without a connection there is nothing to wait for: the program ends.
+    if (lost_) return false;
     const bool one_fd = connection_.in_fd == connection_.out_fd;
     const short out_wanted = wire_.empty() || lost_ ? short{0} : short{POLLOUT};
     std::array<pollfd, 3> fds = {{

@@ -146,7 +146,9 @@ void Host_Loop::Service(std::optional<uint64_t> limit_us, bool present) {
     std::optional<uint64_t> deadline = limit_us;
     if (present) deadline = Sooner(deadline, io_.Present(Real_Us()));
     deadline = Sooner(Sooner(deadline, io_.Timer_Due()), Release_Due());
-    if (io_.Wait_Input(deadline)) io_.Read_Input();
+    // A stop handed over meanwhile (the connection lost while a frame went
+    // out) is the program's to act on now: nothing is waited for.
+    if (!stop_pending_ && io_.Wait_Input(deadline)) io_.Read_Input();
     io_.Run_Timers(Real_Us());
     Release_Buttons();
     Feed_Held_Keys();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <libtelnet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -66,6 +67,24 @@ constexpr std::array<telnet_telopt_t, 6> Client_Options_Table = {{
     {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
     {-1, 0, 0},
 }};
+
+// Both ends of one TCP connection on 127.0.0.1, through a listener on a
+// port the kernel picks.
+bool Tcp_Pair(int pair[2]) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bool ok = listener >= 0 && bind(listener, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+              listen(listener, 1) == 0 &&
+              getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    pair[0] = ok ? socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    ok = ok && pair[0] >= 0 && connect(pair[0], reinterpret_cast<sockaddr*>(&address), size) == 0;
+    pair[1] = ok ? accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    if (listener >= 0) close(listener);
+    return ok && pair[1] >= 0;
+}
 
 }  // namespace
 
@@ -243,9 +262,9 @@ void Bbs_Client::Hang_Up() {
 }
 
 Session_Process Start_Session(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                              int door_handle, int send_buffer) {
+                              int door_handle, int send_buffer, bool tcp) {
     int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {};
+    if (!(tcp ? Tcp_Pair(pair) : socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0)) return {};
     if (send_buffer > 0) setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
     Session_Process process;
     process.dir = dir;
@@ -280,6 +299,12 @@ Session_Process Start_Session(const std::filesystem::path& dir, const std::vecto
     process.pid = pid;
     process.fd = pair[0];
     return process;
+}
+
+void Reset_Connection(int fd) {
+    const linger reset{.l_onoff = 1, .l_linger = 0};
+    setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(fd);
 }
 
 int Wait_Exit(Session_Process& process, int limit_ms) {

@@ -90,7 +90,8 @@ private:
 // socket pair; the other end is `fd`. With `door_handle`, the program's end
 // is that descriptor number (for a DOOR32.SYS) instead of its standard
 // input and output. `send_buffer` bytes, when given, is all the program's
-// end holds.
+// end holds. With `tcp`, the two ends are a TCP connection over loopback
+// instead (a client can then reset it).
 struct Session_Process {
     pid_t pid = -1;
     int fd = -1;
@@ -98,7 +99,9 @@ struct Session_Process {
     std::filesystem::path err;  // the program's standard error
 };
 Session_Process Start_Session(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                              int door_handle = -1, int send_buffer = 0);
+                              int door_handle = -1, int send_buffer = 0, bool tcp = false);
+// Closes the client's end with a reset (RST) instead of a FIN.
+void Reset_Connection(int fd);
 // The exit status, or -1 when it did not end within `limit_ms` (it is
 // then killed).
 int Wait_Exit(Session_Process& process, int limit_ms);

@@ -188,6 +188,43 @@ INSTANTIATE_TEST_SUITE_P(Ways, Session_Hang_Up,
                                            Hang_Up_Case{"During_Start_Up", ""}),
                          Case_Name{});
 
+// A caller's client that resets the connection while the save and the
+// redraw after F10 are under way: whatever the program was doing, it ends
+// within a second, and the file is whole or not there.
+TEST(Session_Run, Reset_Right_After_F10_Ends_Within_A_Second) {
+    const e2e::Run headless = e2e::Run_Script("Enter \"SHADOW\" Tab \"ZOR\" F10 Wait:500 Alt-X");
+    const std::string want = headless.File("SHAD-cod.zor");
+    ASSERT_FALSE(want.empty());
+    constexpr int Tries = 12;
+    std::vector<std::thread> callers;
+    std::vector<int> statuses(Tries, 0);
+    std::vector<std::string> files(Tries), logs(Tries);
+    for (int i = 0; i < Tries; ++i) {
+        callers.emplace_back([&, i] {
+            const fs::path dir = Fresh_Dir("reset-" + std::to_string(i));
+            Session_Process process =
+                Start_Session(dir, {"--stdio", "--telnet", "--log", "log.txt"}, -1, 0, true);
+            Bbs_Client client(process.fd, {});
+            client.Read_Until_Quiet(First_Quiet_Ms);
+            Type(client, "Enter \"SHADOW\" Tab \"ZOR\"");
+            client.Send(Wire_Keys("F10").front());
+            std::this_thread::sleep_for(std::chrono::microseconds(500 * (i % 5)));
+            Reset_Connection(process.fd);
+            statuses[i] = Wait_Exit(process, 1'000);
+            if (fs::exists(dir / "SHAD-cod.zor")) files[i] = Read_Text(dir / "SHAD-cod.zor");
+            logs[i] = Read_Text(dir / "log.txt");
+        });
+    }
+    for (std::thread& caller : callers)
+        caller.join();
+    for (int i = 0; i < Tries; ++i) {
+        EXPECT_EQ(statuses[i], 128 + SIGHUP) << "try " << i << ": " << logs[i];
+        if (!files[i].empty()) {
+            EXPECT_EQ(files[i], want) << "try " << i;
+        }
+    }
+}
+
 TEST(Session_Run, Door32_Socket_Handle_Carries_The_Session) {
     const fs::path dir = Fresh_Dir("door32");
     std::ofstream(dir / "DOOR32.SYS")
