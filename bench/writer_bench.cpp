@@ -26,8 +26,8 @@ Screen_Frame Page(const data::Screen_Image& image) {
     return frame;
 }
 
-frontends::Writer_Options Options(int64_t depth) {
-    frontends::Writer_Options options;
+frontends::Terminal_Profile Options(int64_t depth) {
+    frontends::Terminal_Profile options;
     options.depth = depth == 24 ? Colour_Depth::True_Colour : Colour_Depth::Colour_256;
     options.palette = depth == 4;
     return options;

@@ -68,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (whole.cols > 1000 || whole.rows > 1000)
         Fail("a window of " + std::to_string(whole.cols) + " x " + std::to_string(whole.rows));
     frontends::Key_Decoder decoder;
-    decoder.family = frontends::Terminal_Family::Bbs;
-    decoder.cp437 = true;
+    decoder.profile = frontends::Caller_Profile({.charset = frontends::Charset::Cp437});
     std::vector<Input_Event> events;
     frontends::Decode(decoder, whole.data, events);
     frontends::Decode_Timeout(decoder, events);

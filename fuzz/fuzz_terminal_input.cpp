@@ -122,7 +122,7 @@ Reads Cut(std::string_view cuts, std::size_t total) {
 std::vector<Input_Event> Decode_In_Reads(frontends::Terminal_Family family, std::string_view bytes,
                                          const Reads& reads, bool with_pauses) {
     frontends::Key_Decoder decoder;
-    decoder.family = family;
+    decoder.profile.family = family;
     std::vector<Input_Event> events;
     std::size_t at = 0;
     for (std::size_t r = 0; r < reads.sizes.size(); ++r) {

@@ -37,7 +37,7 @@ frontends::Screen_Frame Current_Frame() {
 
 class Recorder final : public platform::Host {
 public:
-    Recorder(const frontends::Writer_Options& options, const std::vector<frontends::Pc_Key>& keys,
+    Recorder(const frontends::Terminal_Profile& options, const std::vector<frontends::Pc_Key>& keys,
              Recorded_Run& run)
         : keys_(keys), run_(run) {
         frontends::Writer_Reset(writer_, options, frontends::Page_Cols, frontends::Page_Rows);
@@ -85,7 +85,7 @@ std::string Recorded_Run::After_Key(std::size_t n) const {
     return bytes;
 }
 
-frontends::Writer_Options Xterm_256_Options(bool truecolor) {
+frontends::Terminal_Profile Xterm_256_Options(bool truecolor) {
     const char* colorterm = std::getenv("COLORTERM");
     const std::optional<std::string> saved_colorterm =
         colorterm ? std::optional<std::string>(colorterm) : std::nullopt;
@@ -97,7 +97,7 @@ frontends::Writer_Options Xterm_256_Options(bool truecolor) {
     else
         unsetenv("COLORTERM");
     const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
-    const frontends::Writer_Options options = frontends::Probe_Terminal(fd).writer;
+    const frontends::Terminal_Profile options = frontends::Local_Profile(frontends::Probe_Terminal(fd).facts);
     if (fd >= 0) close(fd);
     if (saved_term)
         setenv("TERM", saved_term->c_str(), 1);
@@ -125,7 +125,7 @@ std::vector<frontends::Pc_Key> Keys(const std::vector<std::string>& names) {
     return keys;
 }
 
-Recorded_Run Record_Run(const frontends::Writer_Options& options,
+Recorded_Run Record_Run(const frontends::Terminal_Profile& options,
                         const std::vector<frontends::Pc_Key>& keys) {
     Recorded_Run run;
     Recorder recorder(options, keys, run);

@@ -31,12 +31,13 @@ struct Recorded_Run {
 
 // What the terminal front end finds out about an xterm-256color terminal,
 // from terminfo as it does: 256 colours, or with COLORTERM=truecolor 24-bit.
-frontends::Writer_Options Xterm_256_Options(bool truecolor = false);
+frontends::Terminal_Profile Xterm_256_Options(bool truecolor = false);
 
 // A script of keys by their headless names ("Down", "Enter", "Alt-X") and
 // "text" for each character typed.
 std::vector<frontends::Pc_Key> Keys(const std::vector<std::string>& names);
 
-Recorded_Run Record_Run(const frontends::Writer_Options& options, const std::vector<frontends::Pc_Key>& keys);
+Recorded_Run Record_Run(const frontends::Terminal_Profile& options,
+                        const std::vector<frontends::Pc_Key>& keys);
 
 }  // namespace perf

@@ -15,8 +15,8 @@
 namespace perf {
 namespace {
 
-frontends::Writer_Options Palette_Options() {
-    frontends::Writer_Options options = Xterm_256_Options();
+frontends::Terminal_Profile Palette_Options() {
+    frontends::Terminal_Profile options = Xterm_256_Options();
     options.palette = true;
     return options;
 }

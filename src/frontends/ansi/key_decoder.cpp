@@ -16,6 +16,11 @@ constexpr std::size_t Longest_Sequence = 48;
 // Nor is a reply longer than this one the front end asked for.
 constexpr std::size_t Longest_Reply = 512;
 
+// A byte from 80h up is a code page 437 character rather than part of UTF-8.
+bool Cp437_Input(const Key_Decoder& decoder) {
+    return decoder.profile.charset == Charset::Cp437;
+}
+
 // What a sequence names, before the BIOS rules pick the stored key: modifiers
 // can still be added (an Esc prefix is Alt) and resolve against the key's row.
 struct Key_Hit {
@@ -370,7 +375,7 @@ Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out
     // A BBS caller's session asks its terminal; other terminals' answers are
     // dropped with the other private forms.
     const bool answer =
-        decoder.family == Terminal_Family::Bbs && !parameters.empty() &&
+        decoder.profile.family == Terminal_Family::Bbs && !parameters.empty() &&
         ((parameters[0] == '=' && (final == 'c' || final == 'n')) || (parameters[0] == '?' && final == 'c'));
     if (answer) {
         Input_Event report;
@@ -380,7 +385,7 @@ Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out
         return Used(j + 1);
     }
     if (private_form || j > Longest_Sequence) return Used(j + 1);
-    if (decoder.family == Terminal_Family::Bbs && parameters.empty()) {
+    if (decoder.profile.family == Terminal_Family::Bbs && parameters.empty()) {
         if (const auto hit = Bbs_Letter_Hit(final)) return Used(j + 1, hit);
     }
 
@@ -398,7 +403,7 @@ Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out
                 decoder.paste_after_cr = false;
                 return Used(j + 1);
             }
-            hit = Tilde_Hit(decoder.family, code);
+            hit = Tilde_Hit(decoder.profile.family, code);
             if (!hit) break;
             hit->modifiers |= modifiers;
             if (final == '^' || final == '@') hit->modifiers |= Mod_Ctrl;
@@ -584,7 +589,7 @@ Step Utf8(std::string_view s, bool final, std::optional<uint8_t>& cp437) {
 Step Parse_Front(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out, bool final) {
     const uint8_t first = static_cast<uint8_t>(s[0]);
     if (first == 0x1B) return Escape(decoder, s, out, final);
-    if (first == 0x1A && decoder.family == Terminal_Family::Bbs) return Used(1, Control_Hit(first));
+    if (first == 0x1A && decoder.profile.family == Terminal_Family::Bbs) return Used(1, Control_Hit(first));
     if (first == 0x03 || first == 0x1A) {
         Input_Event event;
         event.kind = first == 0x03 ? Input_Event::Kind::Break : Input_Event::Kind::Suspend;
@@ -592,7 +597,7 @@ Step Parse_Front(Key_Decoder& decoder, std::string_view s, std::vector<Input_Eve
         return Used(1);
     }
     if (first < 0x20 || first == 0x7F) return Used(1, Control_Hit(first));
-    if (first < 0x80 || decoder.cp437) return Used(1, Direct(Typed(first)));
+    if (first < 0x80 || Cp437_Input(decoder)) return Used(1, Direct(Typed(first)));
     std::optional<uint8_t> cp437;
     Step step = Utf8(s, final, cp437);
     if (cp437) step.hit = Direct(Typed(*cp437));
@@ -614,7 +619,7 @@ std::size_t Paste_Text(Key_Decoder& decoder, std::string_view text, std::vector<
             Emit_Key(out, Named_Key(Key_Name::Tab, Mod_None), true);
         } else if (byte >= 0x20 && byte < 0x7F) {
             Emit_Key(out, Typed(byte), true);
-        } else if (byte >= 0x80 && decoder.cp437) {
+        } else if (byte >= 0x80 && Cp437_Input(decoder)) {
             Emit_Key(out, Typed(byte), true);
         } else if (byte >= 0x80) {
             std::optional<uint8_t> cp437;
@@ -675,16 +680,10 @@ void Run(Key_Decoder& decoder, std::vector<Input_Event>& out, bool final) {
 
 }  // namespace
 
-Terminal_Family Family_Of(std::string_view term) {
-    if (term == "linux" || term.starts_with("linux-")) return Terminal_Family::Linux_Console;
-    if (term.starts_with("rxvt") || term.starts_with("urxvt")) return Terminal_Family::Rxvt;
-    return Terminal_Family::Xterm;
-}
-
 void Add_Key_String(Key_Decoder& decoder, std::string_view bytes, Pc_Key key) {
     if (bytes.size() < 2 || bytes[0] != Esc) return;
     Key_Decoder probe;
-    probe.family = decoder.family;
+    probe.profile = decoder.profile;
     std::vector<Input_Event> events;
     Decode(probe, bytes, events);
     Decode_Timeout(probe, events);

@@ -12,18 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "frontends/ansi/terminal_profile.h"
 #include "frontends/shared/pc_keys.h"
 
 namespace frontends {
-
-// Families whose key strings differ where they overlap (ESC[23~ is F11 to
-// xterm and Shift-F1 to rxvt; ESC[25~ is Shift-F1 on the Linux console).
-// tmux and screen send the xterm forms. A BBS terminal (SyncTERM and its
-// kin) adds the ANSI forms ESC[K End, ESC[@ Ins, ESC[V PgUp, ESC[U PgDn, and
-// sends Ctrl-Z as a key: a caller's session cannot be suspended.
-enum class Terminal_Family : uint8_t { Xterm, Linux_Console, Rxvt, Bbs };
-// The family a TERM name belongs to (the BBS family is never a TERM name).
-Terminal_Family Family_Of(std::string_view term);
 
 // How long a lone Esc waits for the rest of a sequence or an Alt prefix.
 constexpr int Esc_Timeout_Ms = 40;
@@ -43,8 +35,9 @@ struct Input_Event {
 };
 
 struct Key_Decoder {
-    Terminal_Family family = Terminal_Family::Xterm;
-    bool cp437 = false;  // a byte from 80h up is a code page 437 character, not UTF-8
+    // The terminal's family and charset (a byte from 80h up is a code page
+    // 437 character, or UTF-8); replaced whole when a later answer changes it.
+    Terminal_Profile profile;
     // Key strings of this terminal that the built-in forms do not know.
     std::vector<std::pair<std::string, Pc_Key>> extra_strings;
     std::string pending;  // an unfinished sequence or character

@@ -20,6 +20,7 @@ constexpr std::string_view Sync_End = "\x1b[?2026l";
 // marks: a typed character or a move of a menu bar does not pay for them.
 constexpr std::size_t Unsynchronized_Limit = 1024;
 constexpr std::string_view Clear = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view Clear_Home = "\x1b[H\x1b[2J";
 constexpr std::string_view Colours_Reset = "\x1b[0m";
 constexpr std::string_view Cursor_Hide = "\x1b[?25l", Cursor_Show = "\x1b[?25h";
 constexpr std::string_view Csi = "\x1b[";
@@ -58,15 +59,15 @@ const std::array<std::string, 256>& Cp437_Glyphs() {
     return glyphs;
 }
 
-const std::array<std::string, 256>& Glyphs(const Writer_Options& options) {
-    return options.charset == Charset::Cp437 ? Cp437_Glyphs() : Utf8_Glyphs();
+const std::array<std::string, 256>& Glyphs(const Terminal_Profile& profile) {
+    return profile.charset == Charset::Cp437 ? Cp437_Glyphs() : Utf8_Glyphs();
 }
 
-// Clears the screen and, on a BBS terminal, turns line wrap off, so the
-// last cell of the bottom row never scrolls the page.
-std::string_view Clear_Of(const Writer_Options& options) {
-    constexpr std::string_view Clear_Bbs = "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
-    return options.ansi_bbs ? Clear_Bbs : Clear;
+// Clears the screen and, where the profile says so, sets its modes again
+// (line wrap off, so the last cell of the bottom row never scrolls the page).
+std::string Clear_Of(const Terminal_Profile& profile) {
+    if (profile.wrap != Wrap_Rule::Off_With_Every_Clear) return std::string(Clear);
+    return std::string(Colours_Reset) + Profile_Set_Bytes(profile) + std::string(Clear_Home);
 }
 
 bool Is_Blank(uint8_t c) {
@@ -77,18 +78,18 @@ bool Is_Blank(uint8_t c) {
 // rather than twice a cell.
 using Colour_Codes = std::array<uint32_t, 16>;
 
-Colour_Codes Codes_Of(const Writer_Options& options, const Screen_Frame& frame) {
+Colour_Codes Codes_Of(const Terminal_Profile& profile, const Screen_Frame& frame) {
     Colour_Codes codes{};
     for (std::size_t c = 0; c < codes.size(); ++c) {
-        codes[c] = options.palette ? Ansi_Index(static_cast<uint8_t>(c))
-                                   : Colour_Code(options.depth, frame.colours[c]);
+        codes[c] = profile.palette ? Ansi_Index(static_cast<uint8_t>(c))
+                                   : Colour_Code(profile.depth, frame.colours[c]);
     }
     return codes;
 }
 
 // How cell colours go out: palette mode uses the 16 indexed ones.
-Colour_Depth Sgr_Depth(const Writer_Options& options) {
-    return options.palette ? Colour_Depth::Colour_16 : options.depth;
+Colour_Depth Sgr_Depth(const Terminal_Profile& profile) {
+    return profile.palette ? Colour_Depth::Colour_16 : profile.depth;
 }
 
 // OSC 4 for the entries that differ from what the terminal was given.
@@ -106,28 +107,28 @@ std::string Palette_Update(Screen_Writer& writer, const Screen_Frame& frame) {
     writer.entries_set = true;
     if (out.empty()) return out;
     out += "\x1b\\";
-    // xterm draws the cells of a changed entry anew only at the next control
-    // sequence: the cursor's visibility, said again, changes nothing else.
+    // The cursor's visibility, said again, changes nothing else.
+    if (!writer.profile.quirks.Has(Quirk::Palette_Needs_Nudge)) return out;
     if (writer.cursor_visible < 0) writer.cursor_visible = 0;
     out += writer.cursor_visible ? Cursor_Show : Cursor_Hide;
     return out;
 }
 
-Cell_Look Look_Of(const Writer_Options& options, const Screen_Frame& frame, const Colour_Codes& codes,
+Cell_Look Look_Of(const Terminal_Profile& profile, const Screen_Frame& frame, const Colour_Codes& codes,
                   std::size_t cell) {
     const uint8_t character = frame.cells[cell * 2];
     const uint8_t attribute = frame.cells[cell * 2 + 1];
     const bool blinks = frame.blink_enabled && (attribute & 0x80);
     const uint8_t background = frame.blink_enabled ? (attribute >> 4 & 7) : attribute >> 4;
     Cell_Look look;
-    look.glyph = blinks && !options.sgr_blink && !frame.blink_shown ? uint8_t{0x20} : character;
+    look.glyph = blinks && !profile.sgr_blink && !frame.blink_shown ? uint8_t{0x20} : character;
     look.bg = codes[background];
     if (Is_Blank(look.glyph)) {
         look.fg = Any_Colour;
         return look;
     }
     look.fg = codes[attribute & 0x0F];
-    look.blink = blinks && options.sgr_blink;
+    look.blink = blinks && profile.sgr_blink;
     return look;
 }
 
@@ -180,13 +181,13 @@ void Append_Bbs_Sgr(std::string& out, Sgr_State& state, const Cell_Look& look) {
     out += 'm';
 }
 
-void Append_Sgr(std::string& out, const Writer_Options& options, Sgr_State& state, const Cell_Look& look) {
+void Append_Sgr(std::string& out, const Terminal_Profile& profile, Sgr_State& state, const Cell_Look& look) {
     if (!Needs_Sgr(state, look)) return;
-    if (options.ansi_bbs) {
+    if (profile.sgr == Sgr_Dialect::Ansi_Bbs) {
         Append_Bbs_Sgr(out, state, look);
         return;
     }
-    const Colour_Depth depth = Sgr_Depth(options);
+    const Colour_Depth depth = Sgr_Depth(profile);
     out += Csi;
     bool first = true;
     const auto separate = [&] {
@@ -262,7 +263,7 @@ void Move_To(std::string& out, Screen_Writer& writer, Sgr_State& sgr,
             rewrite = !Needs_Sgr(sgr, looks[first + i]);
         if (rewrite) {
             for (int i = 0; i < gap; ++i)
-                out += Glyphs(writer.options)[looks[first + i].glyph];
+                out += Glyphs(writer.profile)[looks[first + i].glyph];
         } else {
             out += Csi;
             if (gap > 1) Append_Number(out, gap);
@@ -279,7 +280,7 @@ std::string Cells_Update(Screen_Writer& writer, const std::array<Cell_Look, 2000
     std::string out;
     const bool full = !writer.shown_valid;
     if (full) {
-        out += Clear_Of(writer.options);
+        out += Clear_Of(writer.profile);
         Forget_Terminal(writer);
         writer.at_col = 1;
         writer.at_row = writer.top;
@@ -290,8 +291,8 @@ std::string Cells_Update(Screen_Writer& writer, const std::array<Cell_Look, 2000
             const std::size_t i = static_cast<std::size_t>((row - 1) * Page_Cols + col - 1);
             if (!full && looks[i] == writer.shown[i]) continue;
             Move_To(out, writer, sgr, looks, col, row);
-            Append_Sgr(out, writer.options, sgr, looks[i]);
-            out += Glyphs(writer.options)[looks[i].glyph];
+            Append_Sgr(out, writer.profile, sgr, looks[i]);
+            out += Glyphs(writer.profile)[looks[i].glyph];
             writer.shown[i] = looks[i];
             // With line wrap off the cursor stays on the last column; some
             // terminals differ, so it is placed afresh from there.
@@ -320,15 +321,15 @@ std::string Cursor_Update(Screen_Writer& writer, const platform::Cursor_State& c
         writer.at_row = cursor.row;
     }
     const int block = (cursor.start & 0x1F) <= 2 ? 1 : 0;
-    if (writer.cursor_block != block && writer.options.cursor_shape) out += block ? "\x1b[2 q" : "\x1b[4 q";
+    if (writer.cursor_block != block && writer.profile.cursor_shape) out += block ? "\x1b[2 q" : "\x1b[4 q";
     writer.cursor_block = block;
     if (writer.cursor_visible != 1) out += Cursor_Show;
     writer.cursor_visible = 1;
     return out;
 }
 
-std::string Framed(const Writer_Options& options, std::string body) {
-    if (body.size() < Unsynchronized_Limit || !options.synchronized) return body;
+std::string Framed(const Terminal_Profile& profile, std::string body) {
+    if (body.size() < Unsynchronized_Limit || !profile.synchronized) return body;
     std::string out;
     out.reserve(body.size() + Sync_Begin.size() + Sync_End.size());
     out += Sync_Begin;
@@ -359,7 +360,7 @@ std::vector<std::string_view> Notice_Lines(std::size_t width) {
 std::string Notice(Screen_Writer& writer) {
     if (writer.notice_shown) return {};
     Forget_Terminal(writer);
-    std::string body(Clear_Of(writer.options));
+    std::string body(Clear_Of(writer.profile));
     body += Cursor_Hide;
     const std::vector<std::string_view> lines =
         Notice_Lines(static_cast<std::size_t>(std::max(writer.cols, 0)));
@@ -369,25 +370,20 @@ std::string Notice(Screen_Writer& writer) {
     }
     writer.notice_shown = true;
     writer.cursor_visible = 0;
-    return Framed(writer.options, body);
+    return Framed(writer.profile, body);
 }
 
 }  // namespace
 
-Writer_Options Ansi_Bbs_Options(Charset charset) {
-    Writer_Options options;
-    options.depth = Colour_Depth::Colour_16;
-    options.charset = charset;
-    options.ansi_bbs = true;
-    options.synchronized = false;
-    options.cursor_shape = false;
-    return options;
+void Writer_Reset(Screen_Writer& writer, const Terminal_Profile& profile, int cols, int rows) {
+    writer = Screen_Writer{};
+    writer.profile = profile;
+    Writer_Resize(writer, cols, rows);
 }
 
-void Writer_Reset(Screen_Writer& writer, const Writer_Options& options, int cols, int rows) {
-    writer = Screen_Writer{};
-    writer.options = options;
-    Writer_Resize(writer, cols, rows);
+void Writer_Use_Profile(Screen_Writer& writer, const Terminal_Profile& profile) {
+    writer.profile = profile;
+    Writer_Invalidate(writer);
 }
 
 void Writer_Resize(Screen_Writer& writer, int cols, int rows) {
@@ -421,22 +417,23 @@ Screen_Frame Current_Frame(bool blink_shown) {
 std::string Write_Frame(Screen_Writer& writer, const Screen_Frame& frame) {
     if (Page_Hidden(writer)) return Notice(writer);
     writer.notice_shown = false;
-    const Colour_Codes codes = Codes_Of(writer.options, frame);
+    const Colour_Codes codes = Codes_Of(writer.profile, frame);
     std::array<Cell_Look, 2000> looks;
     for (std::size_t i = 0; i < looks.size(); ++i)
-        looks[i] = Look_Of(writer.options, frame, codes, i);
+        looks[i] = Look_Of(writer.profile, frame, codes, i);
     std::string body = Cells_Update(writer, looks);
-    if (writer.options.palette) body.insert(0, Palette_Update(writer, frame));
+    if (writer.profile.palette) body.insert(0, Palette_Update(writer, frame));
     // A BBS terminal draws a short update as fast as it arrives: only a long
     // one is worth hiding the cursor for.
-    const bool seen_running = !writer.options.ansi_bbs || body.size() >= Unsynchronized_Limit;
-    if (!body.empty() && !writer.options.synchronized && writer.cursor_visible != 0 && seen_running) {
+    const bool seen_running =
+        writer.profile.cursor_hide == Cursor_Hide_Rule::Every_Update || body.size() >= Unsynchronized_Limit;
+    if (!body.empty() && !writer.profile.synchronized && writer.cursor_visible != 0 && seen_running) {
         // Without synchronized output the cursor would be seen running over the screen.
         body.insert(0, Cursor_Hide);
         writer.cursor_visible = 0;
     }
     body += Cursor_Update(writer, frame.cursor);
-    return Framed(writer.options, body);
+    return Framed(writer.profile, body);
 }
 
 bool Frame_Blinks(const Screen_Frame& frame) {
@@ -447,14 +444,14 @@ bool Frame_Blinks(const Screen_Frame& frame) {
     return false;
 }
 
-std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame, int cols) {
+std::string Final_Page(const Terminal_Profile& profile, const Screen_Frame& frame, int cols) {
     // Left for good in the normal screen: blinking text stays visible.
-    Writer_Options still = options;
+    Terminal_Profile still = profile;
     still.sgr_blink = false;
     still.palette = false;
     Screen_Frame shown = frame;
     shown.blink_shown = true;
-    const uint32_t black = Colour_Code(options.depth, platform::Rgb{});
+    const uint32_t black = Colour_Code(profile.depth, platform::Rgb{});
     const Colour_Codes codes = Codes_Of(still, shown);
     const int width = std::clamp(cols, 0, Page_Cols);
     const int last_row = std::clamp(static_cast<int>(frame.cursor.row), 1, Page_Rows);
@@ -472,7 +469,7 @@ std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame,
         Sgr_State sgr;
         for (int col = 0; col < used; ++col) {
             Append_Sgr(out, still, sgr, looks[col]);
-            out += Glyphs(options)[looks[col].glyph];
+            out += Glyphs(profile)[looks[col].glyph];
         }
         out += Colours_Reset;
         if (cursor_row)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontends/ansi/terminal_colours.h"
+#include "frontends/ansi/terminal_profile.h"
 #include "platform/bios_video.h"
 #include "platform/vga_palette.h"
 #include "platform/video_memory.h"
@@ -21,22 +22,6 @@ constexpr int Page_Rows = platform::Text_Rows;
 // A terminal one row short of the page shows it without its top row (the
 // title bar or the top of the logo); the prompt and status rows stay.
 constexpr int Fitted_Rows = Page_Rows - 1;
-
-// How a cell's character goes on the wire: UTF-8, or one byte of code page
-// 437 as BBS terminals take it.
-enum class Charset : uint8_t { Utf8, Cp437 };
-
-struct Writer_Options {
-    Colour_Depth depth = Colour_Depth::True_Colour;
-    bool sgr_blink = true;     // the terminal blinks SGR 5 text itself
-    bool synchronized = true;  // a frame of 1 KiB or more inside ESC[?2026h ... ESC[?2026l
-    bool cursor_shape = true;  // DECSCUSR sets the cursor's shape
-    bool palette = false;      // cells in the 16 indexed colours, set by OSC 4
-    Charset charset = Charset::Utf8;
-    // ANSI-BBS: 30-37 and 40-47 with bold for a bright foreground, reset by
-    // SGR 0 (no 22 or 25), line wrap off, nothing an xterm alone knows.
-    bool ansi_bbs = false;
-};
 
 // What the PC shows: its text page, the 16 text colours as they look now,
 // and the cursor.
@@ -58,7 +43,7 @@ struct Cell_Look {
 };
 
 struct Screen_Writer {
-    Writer_Options options;
+    Terminal_Profile profile;                // what the terminal is; replaced whole, never edited
     int cols = Page_Cols, rows = Page_Rows;  // the terminal's size
     int top = 1;                             // the page row on the terminal's first row
     std::array<Cell_Look, Page_Cols * Page_Rows> shown{};
@@ -74,11 +59,10 @@ struct Screen_Writer {
     bool entries_set = false;
 };
 
-// The options of a BBS terminal speaking ANSI-BBS in `charset`.
-Writer_Options Ansi_Bbs_Options(Charset charset);
-
 // A writer for a terminal of that size whose contents are not known.
-void Writer_Reset(Screen_Writer& writer, const Writer_Options& options, int cols, int rows);
+void Writer_Reset(Screen_Writer& writer, const Terminal_Profile& profile, int cols, int rows);
+// A later answer made a new profile of the terminal: the next frame redraws.
+void Writer_Use_Profile(Screen_Writer& writer, const Terminal_Profile& profile);
 // The terminal changed size: the next frame redraws.
 void Writer_Resize(Screen_Writer& writer, int cols, int rows);
 // The terminal's contents are no longer known (after a suspend).
@@ -104,7 +88,7 @@ bool Frame_Blinks(const Screen_Frame& frame);
 // The page as left on the normal screen at the end: the rows above the
 // cursor in their colours, then the cursor row up to the cursor. The colours
 // are direct ones even in palette mode: the terminal's own entries come back.
-std::string Final_Page(const Writer_Options& options, const Screen_Frame& frame, int cols);
+std::string Final_Page(const Terminal_Profile& profile, const Screen_Frame& frame, int cols);
 
 // The notice, its words wrapped to the width there is.
 extern const char Size_Notice[];

@@ -54,16 +54,6 @@ constexpr uint8_t Warning_Attribute = 0x4E;  // yellow on red
 constexpr int Exit_Hang_Up = 128 + SIGHUP;
 constexpr int Exit_Terminated = 128 + SIGTERM;
 
-// xterm and its followers take UTF-8; a BBS terminal takes code page 437.
-bool Utf8_Terminal(std::string type) {
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const std::string_view name : {"xterm", "screen", "tmux", "rxvt-unicode", "alacritty", "kitty",
-                                        "foot", "vte", "konsole", "wezterm"}) {
-        if (type.starts_with(name)) return true;
-    }
-    return false;
-}
-
 // The warning over the prompt row, centred, for as long as it stands.
 void Put_Warning(platform::Text_Page& cells) {
     const std::size_t row = static_cast<std::size_t>(Warning_Row - 1) * Page_Cols;
@@ -110,6 +100,7 @@ private:
     void Flush();
     void Drain();
     void Settle();
+    void Use_Profile();
     void Apply_Size();
     void Read_Connection();
     void Handle_Signals();
@@ -120,7 +111,7 @@ private:
     Connection connection_;
     Session_Log& log_;
     int signal_fd_;
-    std::optional<Charset> charset_;  // given on the command line
+    Caller_Facts facts_;  // what the caller's terminal profile is built from
     uint64_t stall_us_;
     std::optional<uint64_t> end_at_us_;  // the caller's time runs out
     bool warned_ = false, time_up_ = false;
@@ -149,10 +140,9 @@ Session_Io::Session_Io(const Options& options, const Connection& connection, int
         end_at_us_ = static_cast<uint64_t>(connection.drop.minutes_left) *
                      static_cast<uint64_t>(options.minute_seconds) * 1'000'000;
     }
-    if (options.charset) charset_ = *options.charset == "utf-8" ? Charset::Utf8 : Charset::Cp437;
-    decoder_.family = Terminal_Family::Bbs;
-    decoder_.cp437 = charset_.value_or(Charset::Cp437) == Charset::Cp437;
-    Writer_Reset(writer_, Ansi_Bbs_Options(charset_.value_or(Charset::Cp437)), Page_Cols, Page_Rows);
+    if (options.charset) facts_.charset = Charset_Named(*options.charset);
+    decoder_.profile = Caller_Profile(facts_);
+    Writer_Reset(writer_, decoder_.profile, Page_Cols, Page_Rows);
     Apply_Size();
 }
 
@@ -210,15 +200,19 @@ void Session_Io::Apply_Size() {
     memo_.redraw = true;
 }
 
+// The facts grew: the writer and the decoder take the profile they make
+// now, when it differs from the one they have.
+void Session_Io::Use_Profile() {
+    const Terminal_Profile profile = Caller_Profile(facts_);
+    if (profile == writer_.profile) return;
+    decoder_.profile = profile;
+    Writer_Use_Profile(writer_, profile);
+}
+
 void Session_Io::Settle() {
     settled_ = true;
-    if (!charset_ && Utf8_Terminal(link_.Terminal_Type())) {
-        decoder_.cp437 = false;
-        const int cols = writer_.cols, rows = writer_.rows;
-        Writer_Options options = Ansi_Bbs_Options(Charset::Utf8);
-        options.palette = syncterm_.cterm;
-        Writer_Reset(writer_, options, cols, rows);
-    }
+    facts_.terminal_type = link_.Terminal_Type();
+    Use_Profile();
     memo_.redraw = true;
 }
 
@@ -274,7 +268,8 @@ void Session_Io::Deliver(const std::vector<Input_Event>& events) {
                 if (Is_Cterm_Attributes(event.report) && !syncterm_.cterm) {
                     // The cells in the terminal's 16 colours, set to the PC's.
                     syncterm_.cterm = true;
-                    writer_.options.palette = true;
+                    facts_.cterm = true;
+                    Use_Profile();
                     Send(Font_State_Query);
                     Flush();
                 } else if (const auto slot = Free_Font_Slot(event.report); slot && !syncterm_.slot) {
@@ -412,7 +407,7 @@ void Session_Io::Finish(int code) {
     settled_ = true;
     Present(loop_.Real_Us());
     std::string out = Syncterm_Restore(syncterm_);
-    out += "\x1b[0m\x1b[?7h\x1b[?25h";
+    out += Profile_Reset_Bytes(writer_.profile);
     Send(out);
     Drain();
     log_.Line("end: the program ended with status " + std::to_string(code));

@@ -52,23 +52,21 @@ public:
     explicit Terminal_Io(const Options& options) : caps_(Probe_Terminal(Tty_Fd())) {
         mouse_on_ = options.machine.mouse;
         palette_mode_ = options.palette;
-        decoder_.family = caps_.family;
-        if (options.charset == "cp437") {
-            caps_.writer.charset = Charset::Cp437;
-            decoder_.cp437 = true;
-        }
+        if (options.charset) caps_.facts.charset = Charset_Named(*options.charset);
+        profile_ = Local_Profile(caps_.facts);
+        decoder_.profile = profile_;
         for (const auto& [bytes, key] : caps_.key_strings)
             Add_Key_String(decoder_, bytes, key);
         int cols = Page_Cols, rows = Page_Rows;
         Tty_Size(cols, rows);
-        Writer_Reset(writer_, caps_.writer, cols, rows);
+        Writer_Reset(writer_, profile_, cols, rows);
     }
 
     Host_Loop& Loop() { return loop_; }
     const std::string& Refusal() const { return caps_.refusal; }
     Tty_Modes Modes() const {
-        return {caps_.keypad_on, caps_.keypad_off, mouse_on_, caps_.writer.cursor_shape,
-                writer_.options.palette ? Palette_Restore(palette_) : std::string()};
+        return {caps_.keypad_on, caps_.keypad_off, mouse_on_, profile_,
+                profile_.palette ? Palette_Restore(palette_) : std::string()};
     }
     // Sets the modes and asks the terminal for its colours; the first frames
     // colour the cells directly until the answer settles the mode.
@@ -84,7 +82,7 @@ public:
     void Finish(int code) override;
 
 private:
-    bool Self_Blink() const { return !writer_.options.sgr_blink; }
+    bool Self_Blink() const { return !profile_.sgr_blink; }
     void Lose_Terminal();
     void Append_Bells(std::string& out);
     void Measure();
@@ -95,6 +93,7 @@ private:
     void Take_Palette_Answer(bool settled);
 
     Terminal_Caps caps_;
+    Terminal_Profile profile_;  // built from caps_.facts, again when an answer adds to them
     Palette_Mode palette_mode_ = Palette_Mode::Auto;
     Palette_Probe palette_;
     Key_Decoder decoder_;
@@ -121,8 +120,10 @@ void Terminal_Io::Take_Palette_Answer(bool settled) {
     if (!settled) return;
     decoder_.awaiting_reply = false;
     if (!palette_.use_palette) return;
-    writer_.options.palette = true;
-    Writer_Invalidate(writer_);
+    caps_.facts.palette_settable = true;
+    profile_ = Local_Profile(caps_.facts);
+    decoder_.profile = profile_;
+    Writer_Use_Profile(writer_, profile_);
     memo_.redraw = true;
     Tty_Set_Modes(Modes());
 }
@@ -297,7 +298,7 @@ void Terminal_Io::Finish(int /*code*/) {
     // The page stays above the prompt only when the program ended by itself;
     // after a signal or a break the prompt comes back on a line of its own.
     if (!loop_.Stopping())
-        Tty_Leave(Final_Page(writer_.options, Current_Frame(true), writer_.cols));
+        Tty_Leave(Final_Page(profile_, Current_Frame(true), writer_.cols));
     else
         Tty_Leave(broken_ ? "^C\r\n" : "");
 }

@@ -65,17 +65,6 @@ std::string_view Environment(const char* name) {
 
 }  // namespace
 
-Colour_Depth Depth_Of(std::string_view term, std::string_view colorterm, bool rgb_flag, int colours) {
-    if (colorterm == "truecolor" || colorterm == "24bit" || rgb_flag) return Colour_Depth::True_Colour;
-    if (colours >= 256 || term.find("256col") != std::string_view::npos) return Colour_Depth::Colour_256;
-    return Colour_Depth::Colour_16;
-}
-
-bool Console_Like(std::string_view term) {
-    return term.empty() || term == "dumb" || term.starts_with("linux") || term.starts_with("vt") ||
-           term.starts_with("cons") || term.starts_with("ansi");
-}
-
 std::string Refusal_Of(std::string_view term, bool terminfo_found, bool cursor_addressing) {
     if (term != "dumb" && (!terminfo_found || cursor_addressing)) return {};
     return "the terminal (TERM=" + std::string(term) +
@@ -85,21 +74,20 @@ std::string Refusal_Of(std::string_view term, bool terminfo_found, bool cursor_a
 Terminal_Caps Probe_Terminal(int fd) {
     const std::string term(Environment("TERM"));
     Terminal_Caps caps;
-    caps.family = Family_Of(term);
-    caps.writer.synchronized = !Console_Like(term);
-    caps.writer.cursor_shape = caps.family != Terminal_Family::Linux_Console;
+    caps.facts.term = term;
+    caps.facts.colorterm = Environment("COLORTERM");
 
     int error = 0;
     const bool terminfo = !term.empty() && setupterm(term.c_str(), fd, &error) == OK;
     if (!terminfo) {
-        caps.writer.depth = Depth_Of(term, Environment("COLORTERM"), false, 0);
         caps.refusal = Refusal_Of(term, false, false);
         return caps;
     }
+    caps.facts.terminfo = true;
     caps.refusal = Refusal_Of(term, true, !Text_Cap("cup").empty());
-    const int colours = tigetnum(const_cast<char*>("colors"));
-    caps.writer.depth = Depth_Of(term, Environment("COLORTERM"), Flag_Cap("RGB") || Flag_Cap("Tc"), colours);
-    caps.writer.sgr_blink = !Text_Cap("blink").empty();
+    caps.facts.colours = tigetnum(const_cast<char*>("colors"));
+    caps.facts.rgb_flag = Flag_Cap("RGB") || Flag_Cap("Tc");
+    caps.facts.blink = !Text_Cap("blink").empty();
     caps.keypad_on = Text_Cap("smkx");
     caps.keypad_off = Text_Cap("rmkx");
     for (const Key_Cap& cap : Key_Caps()) {

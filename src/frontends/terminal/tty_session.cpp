@@ -37,26 +37,19 @@ bool Handlers_Set = false;
 // A stack overflow must still reach the crash handler.
 alignas(16) std::array<char, 65536> Alternate_Stack{};
 
-constexpr std::string_view Colours_Reset = "\x1b[0m";  // on entry and on the way out
+constexpr std::string_view Colours_Reset = "\x1b[0m";  // on entry
 constexpr std::string_view Clear_Screen = "\x1b[H\x1b[2J";
 
-// One thing the session changes in the terminal: what sets it on entry and
-// what undoes it on the way out (an empty `set` leaves it to the screen
-// writer, which changes it while the program runs).
-struct Mode {
-    std::string_view set, reset;
-    const char* why;
-};
-
+// What the session changes in the terminal besides the profile's modes:
+// each with what sets it on entry and what undoes it on the way out (an
+// empty `set` leaves it to the screen writer, which changes it as it runs).
 // In the order they are set; they are undone in the reverse order.
-std::vector<Mode> Modes_Of(const Tty_Modes& modes) {
-    std::vector<Mode> table = {
+std::vector<Terminal_Mode> Modes_Of(const Tty_Modes& modes) {
+    std::vector<Terminal_Mode> table = {
         {"\x1b[?1049h", "\x1b[?1049l", "the program's screen comes and goes without touching the shell's"},
-        {"\x1b[?7l", "\x1b[?7h", "a glyph in the last column does not scroll the page"},
-        {"", "\x1b[?25h", "the writer hides the cursor where the PC hides it"},
     };
-    if (modes.cursor_shape) table.push_back({"", "\x1b[0 q", "the writer gives the cursor the PC's shape"});
-    table.push_back({"", Colours_Reset, "the writer sets the colours of every cell"});
+    const std::vector<Terminal_Mode> profile_modes = Profile_Modes(modes.profile);
+    table.insert(table.end(), profile_modes.begin(), profile_modes.end());
     if (!modes.colours_back.empty())
         table.push_back(
             {"", modes.colours_back, "in palette mode the writer sets the terminal's 16 colours"});
@@ -74,7 +67,7 @@ std::vector<Mode> Modes_Of(const Tty_Modes& modes) {
 
 std::string Tty_Enter_Bytes(const Tty_Modes& modes) {
     std::string bytes;
-    for (const Mode& mode : Modes_Of(modes))
+    for (const Terminal_Mode& mode : Modes_Of(modes))
         bytes += mode.set;
     bytes += Colours_Reset;
     bytes += Clear_Screen;
@@ -82,7 +75,7 @@ std::string Tty_Enter_Bytes(const Tty_Modes& modes) {
 }
 
 std::string Tty_Leave_Bytes(const Tty_Modes& modes) {
-    const std::vector<Mode> table = Modes_Of(modes);
+    const std::vector<Terminal_Mode> table = Modes_Of(modes);
     std::string bytes;
     for (auto mode = table.rbegin(); mode != table.rend(); ++mode)
         bytes += mode->reset;

@@ -8,12 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/ansi/terminal_profile.h"
+
 namespace frontends {
 
 struct Tty_Modes {
     std::string keypad_on, keypad_off;  // the terminal's keypad-transmit strings
     bool mouse = true;                  // mouse reports
-    bool cursor_shape = true;           // the terminal takes DECSCUSR
+    Terminal_Profile profile;           // the modes the terminal's profile sets and undoes
     std::string colours_back = {};      // puts back the 16 colours the front end set
 };
 

@@ -57,7 +57,7 @@ std::string Describe(const std::vector<Input_Event>& events) {
 
 Key_Decoder Decoder_For(std::string_view term) {
     Key_Decoder decoder;
-    decoder.family = Family_Of(term);
+    decoder.profile = Local_Profile({.term = std::string(term)});
     return decoder;
 }
 

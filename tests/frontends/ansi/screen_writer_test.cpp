@@ -128,8 +128,8 @@ std::string Colour_Text(const VTermColor& c) {
 
 // What the terminal must hold for the PC colour `rgb` with these options:
 // in palette mode one of the 16 entries, drawn as exactly that colour.
-bool Colour_Matches(const Virtual_Terminal& terminal, const VTermColor& shown, const Writer_Options& options,
-                    platform::Rgb rgb) {
+bool Colour_Matches(const Virtual_Terminal& terminal, const VTermColor& shown,
+                    const Terminal_Profile& options, platform::Rgb rgb) {
     if (options.palette) {
         const platform::Rgb drawn = terminal.Drawn(shown);
         return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx < 16 && drawn.r == rgb.r &&
@@ -151,7 +151,7 @@ bool Colour_Matches(const Virtual_Terminal& terminal, const VTermColor& shown, c
 // Every cell of the page from row `top` as the terminal shows it from its
 // first row: glyph, colours, blink. Returns the number of cells that differ
 // (their first few are reported).
-int Expect_Shows(const Virtual_Terminal& terminal, const Screen_Frame& frame, const Writer_Options& options,
+int Expect_Shows(const Virtual_Terminal& terminal, const Screen_Frame& frame, const Terminal_Profile& options,
                  const std::string& context, int top = 1) {
     int wrong = 0;
     for (int row = top; row <= Page_Rows; ++row) {
@@ -260,7 +260,7 @@ void Put(Screen_Frame& frame, int col, int row, uint8_t character, uint8_t attri
 
 struct Writer_Case {
     const char* name;
-    Writer_Options options;
+    Terminal_Profile options;
 };
 
 const Writer_Case Writer_Cases[] = {
@@ -276,7 +276,7 @@ const Writer_Case Writer_Cases[] = {
 class Writer_Pages : public ::testing::TestWithParam<Writer_Case> {};
 
 TEST_P(Writer_Pages, Every_Character_With_Every_Attribute_Shows_As_Its_Glyph_In_Its_Colours) {
-    const Writer_Options& options = GetParam().options;
+    const Terminal_Profile& options = GetParam().options;
     Screen_Writer writer;
     Writer_Reset(writer, options, 80, 25);
     Virtual_Terminal terminal(80, 25);
@@ -298,7 +298,7 @@ TEST_P(Writer_Pages, Every_Character_With_Every_Attribute_Shows_As_Its_Glyph_In_
 }
 
 TEST_P(Writer_Pages, Changes_Frame_After_Frame_Leave_The_Terminal_Equal_To_The_Page) {
-    const Writer_Options& options = GetParam().options;
+    const Terminal_Profile& options = GetParam().options;
     Screen_Writer writer;
     Writer_Reset(writer, options, 100, 30);
     Virtual_Terminal terminal(100, 30);
@@ -373,14 +373,14 @@ TEST(Writer_Deltas, A_Palette_Change_Redraws_The_Cells_Of_That_Colour_Only) {
     frame.colours[4] = {0x80, 0x00, 0x00};
     const std::string out = Write_Frame(writer, frame);
     terminal.Feed(out);
-    EXPECT_EQ(Expect_Shows(terminal, frame, writer.options, "after the red changed"), 0);
+    EXPECT_EQ(Expect_Shows(terminal, frame, writer.profile, "after the red changed"), 0);
     EXPECT_LT(out.size(), 200u) << "only row 3 uses red";
 }
 
 // --- Palette mode: the terminal's 16 entries carry the PC's colours --------
 
 TEST(Writer_Palette, A_Palette_Write_Sends_Only_The_Entries_That_Changed) {
-    Writer_Options options;
+    Terminal_Profile options;
     options.depth = Colour_Depth::Colour_256;
     options.palette = true;
     Screen_Writer writer;
@@ -427,12 +427,12 @@ TEST(Writer_Palette, The_Final_Page_Keeps_Direct_Colours_For_The_Terminal_Own_Pa
         Put(frame, col, 1, 'C', 0x3E);
     frame.cursor = {1, 2, 6, 7, false};
     for (const Colour_Depth depth : {Colour_Depth::True_Colour, Colour_Depth::Colour_256}) {
-        Writer_Options options;
+        Terminal_Profile options;
         options.depth = depth;
         options.palette = true;
         Virtual_Terminal terminal(80, 5);
         terminal.Feed(Final_Page(options, frame, 80));
-        Writer_Options direct = options;
+        Terminal_Profile direct = options;
         direct.palette = false;
         for (int col = 1; col <= 80; ++col) {
             ASSERT_TRUE(Colour_Matches(terminal, terminal.Cell(col, 1).bg, direct, Vga_Colours[3])) << col;
@@ -548,7 +548,7 @@ TEST_P(Writer_Notice, Wraps_Its_Words_To_The_Terminal_And_Gives_Way_To_The_Page)
     EXPECT_FALSE(Page_Hidden(writer));
     Virtual_Terminal large(80, 25);
     large.Feed(Write_Frame(writer, frame));
-    EXPECT_EQ(Expect_Shows(large, frame, writer.options, "after growing"), 0);
+    EXPECT_EQ(Expect_Shows(large, frame, writer.profile, "after growing"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writer_Size, Writer_Notice, ::testing::ValuesIn(Notice_Cases), Case_Name());
@@ -600,18 +600,18 @@ TEST(Writer_Size, Growing_To_25_Rows_Shows_The_Whole_Page_And_Shrinking_Back_Hid
     frame.cursor = {1, 25, 6, 7, false};
     Virtual_Terminal fitted(80, 24);
     fitted.Feed(Write_Frame(writer, frame));
-    EXPECT_EQ(Expect_Shows(fitted, frame, writer.options, "80 x 24", 2), 0);
+    EXPECT_EQ(Expect_Shows(fitted, frame, writer.profile, "80 x 24", 2), 0);
 
     Writer_Resize(writer, 80, 25);
     Virtual_Terminal whole(80, 25);
     whole.Feed(Write_Frame(writer, frame));
-    EXPECT_EQ(Expect_Shows(whole, frame, writer.options, "80 x 25"), 0);
+    EXPECT_EQ(Expect_Shows(whole, frame, writer.profile, "80 x 25"), 0);
     EXPECT_EQ(whole.Cursor().row, 24);
 
     Writer_Resize(writer, 80, 24);
     Virtual_Terminal again(80, 24);
     again.Feed(Write_Frame(writer, frame));
-    EXPECT_EQ(Expect_Shows(again, frame, writer.options, "back to 80 x 24", 2), 0);
+    EXPECT_EQ(Expect_Shows(again, frame, writer.profile, "back to 80 x 24", 2), 0);
     EXPECT_EQ(again.Cursor().row, 23);
 }
 
@@ -625,7 +625,7 @@ TEST(Final_Page, Leaves_The_Rows_Above_The_Cursor_And_Puts_The_Prompt_Where_It_S
     Put(frame, 2, 3, 'C', 0x07);
     Put(frame, 1, 4, 'X', 0x0C);  // below the cursor: not left
     frame.cursor = {5, 3, 6, 7, false};
-    const Writer_Options options;
+    const Terminal_Profile options;
     const std::string out = Final_Page(options, frame, 80);
     Virtual_Terminal terminal(80, 10);
     terminal.Feed(out);

@@ -24,8 +24,7 @@ struct Key_Case {
 
 std::vector<Input_Event> Decode_All(std::string_view bytes) {
     Key_Decoder decoder;
-    decoder.family = Terminal_Family::Bbs;
-    decoder.cp437 = true;
+    decoder.profile = Caller_Profile({.charset = Charset::Cp437});
     std::vector<Input_Event> events;
     Decode(decoder, bytes, events);
     Decode_Timeout(decoder, events);
@@ -68,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Bbs_Reports, Cterm_Answers_Reach_The_Session_Whole) {
     Key_Decoder decoder;
-    decoder.family = Terminal_Family::Bbs;
+    decoder.profile = Caller_Profile({.charset = Charset::Utf8});
     std::vector<Input_Event> events;
     const std::string answers =
         "\x1b[=67;84;101;114;109;1;330c"

@@ -39,7 +39,7 @@ void Put(Screen_Frame& frame, int col, int row, uint8_t c, uint8_t attribute) {
 // The bytes of the update that puts `c` at 10,5 on a known blank screen.
 std::string One_Cell(uint8_t c, uint8_t attribute = 0x07) {
     Screen_Writer writer;
-    Writer_Reset(writer, Ansi_Bbs_Options(Charset::Cp437), Page_Cols, Page_Rows);
+    Writer_Reset(writer, Caller_Profile({.charset = Charset::Cp437}), Page_Cols, Page_Rows);
     Screen_Frame frame = Blank_Frame();
     Write_Frame(writer, frame);
     Put(frame, 10, 5, c, attribute);
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Bbs_Writer, Bright_Is_Bold_And_Only_Sgr_0_Undoes_It) {
     Screen_Writer writer;
-    Writer_Reset(writer, Ansi_Bbs_Options(Charset::Cp437), Page_Cols, Page_Rows);
+    Writer_Reset(writer, Caller_Profile({.charset = Charset::Cp437}), Page_Cols, Page_Rows);
     Screen_Frame frame = Blank_Frame();
     Write_Frame(writer, frame);
     Put(frame, 1, 1, 'a', 0x1E);  // yellow on blue
@@ -83,7 +83,7 @@ TEST(Bbs_Writer, Bright_Is_Bold_And_Only_Sgr_0_Undoes_It) {
 
 TEST(Bbs_Writer, First_Frame_Turns_Wrap_Off_And_Sends_Nothing_Of_Xterm) {
     Screen_Writer writer;
-    Writer_Reset(writer, Ansi_Bbs_Options(Charset::Cp437), Page_Cols, Page_Rows);
+    Writer_Reset(writer, Caller_Profile({.charset = Charset::Cp437}), Page_Cols, Page_Rows);
     Screen_Frame frame = Blank_Frame();
     for (int i = 0; i < 2000; ++i)
         Put(frame, i % 80 + 1, i / 80 + 1, static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7));
@@ -107,7 +107,7 @@ TEST(Bbs_Writer, First_Frame_Turns_Wrap_Off_And_Sends_Nothing_Of_Xterm) {
 
 TEST(Bbs_Writer, Utf8_Profile_Sends_Each_Glyph_In_Utf8) {
     Screen_Writer writer;
-    Writer_Reset(writer, Ansi_Bbs_Options(Charset::Utf8), Page_Cols, Page_Rows);
+    Writer_Reset(writer, Caller_Profile({.charset = Charset::Utf8}), Page_Cols, Page_Rows);
     Screen_Frame frame = Blank_Frame();
     Write_Frame(writer, frame);
     Put(frame, 10, 5, 0xB1, 0x07);

@@ -35,9 +35,9 @@ struct Modes_Case {
 };
 
 const Modes_Case Modes_Cases[] = {
-    {"Xterm_With_Mouse", {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true, true}},
-    {"Without_Mouse", {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>", false, true}},
-    {"Console_Without_Keypad_Or_Cursor_Shape", {"", "", true, false}},
+    {"Xterm_With_Mouse", {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>", true, Local_Profile({.term = "xterm"})}},
+    {"Without_Mouse", {"\x1b[?1h\x1b=", "\x1b[?1l\x1b>", false, Local_Profile({.term = "xterm"})}},
+    {"Console_Without_Keypad_Or_Cursor_Shape", {"", "", true, Local_Profile({.term = "linux"})}},
 };
 
 class Tty_Mode_Table : public ::testing::TestWithParam<Modes_Case> {};
@@ -55,7 +55,7 @@ TEST_P(Tty_Mode_Table, Every_Mode_Set_On_Entry_Is_Undone_On_The_Way_Out_In_The_R
     EXPECT_EQ(Dec_Modes(enter).front(), "1049h") << "the alternate screen first, so the rest acts on it";
     EXPECT_TRUE(enter.ends_with("\x1b[H\x1b[2J")) << "the screen is cleared once the modes are set";
     EXPECT_NE(leave.find("\x1b[0m"), std::string::npos) << "the colours are put back";
-    EXPECT_EQ(leave.find("\x1b[0 q") != std::string::npos, modes.cursor_shape);
+    EXPECT_EQ(leave.find("\x1b[0 q") != std::string::npos, modes.profile.cursor_shape);
     if (!modes.keypad_on.empty()) {
         EXPECT_NE(enter.find(modes.keypad_on), std::string::npos);
         EXPECT_NE(leave.find(modes.keypad_off), std::string::npos);

@@ -1,0 +1,122 @@
+// What a text terminal is, as one value: the charset it takes, the family
+// its keys belong to, the SGR dialect and colour depth it speaks, its wrap
+// and cursor rules and its quirks. It is built once from what is known of
+// the terminal (its name, terminfo, COLORTERM, the command line; for a
+// caller the terminal type and the answer to device attributes) and handed
+// to the screen writer and the key decoder both. A later answer builds a new
+// profile from the facts as they stand then; nobody changes one in place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontends/ansi/terminal_colours.h"
+
+namespace frontends {
+
+// How a cell's character goes on the wire and how a byte from 80h up reads:
+// UTF-8, or one byte of code page 437 as BBS terminals take it.
+enum class Charset : uint8_t { Utf8, Cp437 };
+// The charset a --charset value names ("utf-8", "cp437"); none for another.
+std::optional<Charset> Charset_Named(std::string_view name);
+
+// Families whose key strings differ where they overlap (ESC[23~ is F11 to
+// xterm and Shift-F1 to rxvt; ESC[25~ is Shift-F1 on the Linux console).
+// tmux and screen send the xterm forms. A BBS terminal (SyncTERM and its
+// kin) adds the ANSI forms ESC[K End, ESC[@ Ins, ESC[V PgUp, ESC[U PgDn, and
+// sends Ctrl-Z as a key: a caller's session cannot be suspended.
+enum class Terminal_Family : uint8_t { Xterm, Linux_Console, Rxvt, Bbs };
+// The family a TERM name belongs to (the BBS family is never a TERM name).
+Terminal_Family Family_Of(std::string_view term);
+
+// How colours and blink are set: xterm's SGR (38/48 colours, 22 and 25 undo
+// one attribute), or ANSI-BBS (30-37 and 40-47 with bold for a bright
+// foreground, everything undone by SGR 0 alone).
+enum class Sgr_Dialect : uint8_t { Xterm, Ansi_Bbs };
+
+// Line wrap is off while the page is shown, so a glyph in the last column
+// never scrolls it. The local terminal's modes turn it off on entry; a BBS
+// terminal is told again with every clear, as it may have been reset.
+enum class Wrap_Rule : uint8_t { Off_On_Entry, Off_With_Every_Clear };
+
+// Without synchronized output the cursor would be seen running over the
+// screen: it is hidden while an update draws, or (a BBS terminal draws a
+// short update as fast as it arrives) only while a long one does.
+enum class Cursor_Hide_Rule : uint8_t { Every_Update, Long_Updates };
+
+// What a terminal does that its family and dialect do not say.
+enum class Quirk : uint8_t {
+    // A changed palette entry shows in the cells only at the next control
+    // sequence (xterm): the cursor's visibility is said again after OSC 4.
+    Palette_Needs_Nudge,
+};
+
+struct Quirks {
+    uint32_t bits = 0;
+    bool Has(Quirk quirk) const { return bits >> static_cast<unsigned>(quirk) & 1; }
+    Quirks With(Quirk quirk) const { return {bits | 1u << static_cast<unsigned>(quirk)}; }
+    bool operator==(const Quirks&) const = default;
+};
+
+struct Terminal_Profile {
+    Colour_Depth depth = Colour_Depth::True_Colour;
+    bool sgr_blink = true;     // the terminal blinks SGR 5 text itself
+    bool synchronized = true;  // a frame of 1 KiB or more inside ESC[?2026h ... ESC[?2026l
+    bool cursor_shape = true;  // DECSCUSR sets the cursor's shape
+    bool palette = false;      // cells in the 16 indexed colours, set by OSC 4
+    Charset charset = Charset::Utf8;
+    Terminal_Family family = Terminal_Family::Xterm;
+    Sgr_Dialect sgr = Sgr_Dialect::Xterm;
+    Wrap_Rule wrap = Wrap_Rule::Off_On_Entry;
+    Cursor_Hide_Rule cursor_hide = Cursor_Hide_Rule::Every_Update;
+    Quirks quirks = Quirks{}.With(Quirk::Palette_Needs_Nudge);
+    bool operator==(const Terminal_Profile&) const = default;
+};
+
+// What is known of the terminal the program runs in.
+struct Local_Facts {
+    std::string term = {}, colorterm = {};  // TERM, COLORTERM
+    bool terminfo = false;                  // terminfo has an entry for TERM
+    bool rgb_flag = false;                  // terminfo's RGB or Tc
+    int colours = -1;                       // terminfo's colors
+    bool blink = false;                     // terminfo's blink
+    std::optional<Charset> charset = {};    // --charset
+    bool palette_settable = false;          // the terminal answered for its 16 colours
+};
+
+// What is known of a BBS caller's terminal.
+struct Caller_Facts {
+    std::optional<Charset> charset = {};  // --charset
+    std::string terminal_type = {};       // telnet's TTYPE, once the session settles on it
+    bool cterm = false;                   // device attributes answered as CTerm (SyncTERM)
+};
+
+// 24-bit where COLORTERM or terminfo's RGB / Tc flag says so, else 256
+// colours where terminfo (or the name) has them, else 16.
+Colour_Depth Depth_Of(std::string_view term, std::string_view colorterm, bool rgb_flag, int colours);
+// xterm and its followers have synchronized output (or ignore the marks);
+// the consoles do not.
+bool Console_Like(std::string_view term);
+// xterm and its followers take UTF-8; a BBS terminal takes code page 437.
+bool Utf8_Terminal_Type(std::string_view type);
+
+// The profile of the local terminal, and of a caller's.
+Terminal_Profile Local_Profile(const Local_Facts& facts);
+Terminal_Profile Caller_Profile(const Caller_Facts& facts);
+
+// One thing showing the page changes in a terminal: what sets it (empty
+// when the writer sets it as it draws) and what undoes it at the end.
+struct Terminal_Mode {
+    std::string_view set, reset;
+    const char* why;
+};
+// The profile's modes, in the order they are set; undone in reverse.
+std::vector<Terminal_Mode> Profile_Modes(const Terminal_Profile& profile);
+// What sets them, and what undoes them all in the reverse order.
+std::string Profile_Set_Bytes(const Terminal_Profile& profile);
+std::string Profile_Reset_Bytes(const Terminal_Profile& profile);
+
+}  // namespace frontends

@@ -1,0 +1,163 @@
+// What is known of a terminal in, its profile out.
+#include "frontends/ansi/terminal_profile.h"
+
+#include <gtest/gtest.h>
+
+#include "support/case_names.h"
+
+namespace frontends {
+namespace {
+
+using test_support::Case_Name;
+using test_support::PrintTo;
+
+// The parts of a profile that vary from one terminal to another.
+struct Profile_Shape {
+    Colour_Depth depth;
+    Charset charset;
+    Terminal_Family family;
+    bool sgr_blink, synchronized, cursor_shape, palette;
+};
+
+Profile_Shape Shape_Of(const Terminal_Profile& profile) {
+    return {profile.depth,        profile.charset,      profile.family, profile.sgr_blink,
+            profile.synchronized, profile.cursor_shape, profile.palette};
+}
+
+void Expect_Shape(const Terminal_Profile& profile, const Profile_Shape& want, const char* name) {
+    const Profile_Shape got = Shape_Of(profile);
+    EXPECT_EQ(got.depth, want.depth) << name;
+    EXPECT_EQ(got.charset, want.charset) << name;
+    EXPECT_EQ(got.family, want.family) << name;
+    EXPECT_EQ(got.sgr_blink, want.sgr_blink) << name;
+    EXPECT_EQ(got.synchronized, want.synchronized) << name;
+    EXPECT_EQ(got.cursor_shape, want.cursor_shape) << name;
+    EXPECT_EQ(got.palette, want.palette) << name;
+}
+
+struct Local_Case {
+    const char* name;
+    Local_Facts facts;
+    Profile_Shape profile;
+};
+
+constexpr auto True = Colour_Depth::True_Colour;
+constexpr auto C256 = Colour_Depth::Colour_256;
+constexpr auto C16 = Colour_Depth::Colour_16;
+constexpr auto Utf8 = Charset::Utf8;
+constexpr auto Cp437 = Charset::Cp437;
+constexpr auto Xterm = Terminal_Family::Xterm;
+
+const Local_Case Local_Cases[] = {
+    {"Xterm_Truecolor",
+     {"xterm-256color", "truecolor", true, false, 256, true},
+     {True, Utf8, Xterm, true, true, true, false}},
+    {"Xterm_256",
+     {"xterm-256color", "", true, false, 256, true},
+     {C256, Utf8, Xterm, true, true, true, false}},
+    {"Direct_Colour_By_Terminfo",
+     {"xterm-direct", "", true, true, 16777216, true},
+     {True, Utf8, Xterm, true, true, true, false}},
+    {"Tmux_Without_Blink",
+     {"tmux-256color", "", true, false, 256, false},
+     {C256, Utf8, Xterm, false, true, true, false}},
+    {"Linux_Console",
+     {"linux", "", true, false, 8, true},
+     {C16, Utf8, Terminal_Family::Linux_Console, true, false, false, false}},
+    {"Rxvt",
+     {"rxvt-unicode-256color", "", true, false, 256, true},
+     {C256, Utf8, Terminal_Family::Rxvt, true, true, true, false}},
+    {"No_Terminfo_Entry",
+     {"xterm-unknown", "", false, false, -1, false},
+     {C16, Utf8, Xterm, true, true, true, false}},
+    {"No_Terminfo_But_Colorterm",
+     {"xterm-unknown", "24bit", false, false, -1, false},
+     {True, Utf8, Xterm, true, true, true, false}},
+    {"Cp437_On_The_Command_Line",
+     {"xterm-256color", "", true, false, 256, true, Charset::Cp437},
+     {C256, Cp437, Xterm, true, true, true, false}},
+    {"Colours_Settable",
+     {"xterm-256color", "", true, false, 256, true, {}, true},
+     {C256, Utf8, Xterm, true, true, true, true}},
+};
+
+class Local_Profiles : public ::testing::TestWithParam<Local_Case> {};
+
+TEST_P(Local_Profiles, Follow_The_Terminals_Facts) {
+    const Local_Case& c = GetParam();
+    const Terminal_Profile profile = Local_Profile(c.facts);
+    Expect_Shape(profile, c.profile, c.name);
+    // Every local terminal speaks xterm's SGR with its modes set on entry.
+    EXPECT_EQ(profile.sgr, Sgr_Dialect::Xterm);
+    EXPECT_EQ(profile.wrap, Wrap_Rule::Off_On_Entry);
+    EXPECT_EQ(profile.cursor_hide, Cursor_Hide_Rule::Every_Update);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Local_Profiles, ::testing::ValuesIn(Local_Cases), Case_Name());
+
+struct Caller_Case {
+    const char* name;
+    Caller_Facts facts;
+    Profile_Shape profile;
+};
+
+constexpr auto Bbs = Terminal_Family::Bbs;
+
+const Caller_Case Caller_Cases[] = {
+    {"Nothing_Known", {}, {C16, Cp437, Bbs, true, false, false, false}},
+    {"Syncterm", {{}, "syncterm", true}, {C16, Cp437, Bbs, true, false, false, true}},
+    {"Ansi_Bbs_Type", {{}, "ANSI", false}, {C16, Cp437, Bbs, true, false, false, false}},
+    {"Xterm_Type_Any_Case", {{}, "XTerm-256color", false}, {C16, Utf8, Bbs, true, false, false, false}},
+    {"Kitty_Type", {{}, "xterm-kitty", false}, {C16, Utf8, Bbs, true, false, false, false}},
+    {"Linux_Console_Type", {{}, "linux", false}, {C16, Cp437, Bbs, true, false, false, false}},
+    {"Charset_Given_Beats_The_Type",
+     {Charset::Cp437, "xterm", false},
+     {C16, Cp437, Bbs, true, false, false, false}},
+    {"Utf8_Given_For_A_Bbs_Type",
+     {Charset::Utf8, "ansi", false},
+     {C16, Utf8, Bbs, true, false, false, false}},
+};
+
+class Caller_Profiles : public ::testing::TestWithParam<Caller_Case> {};
+
+TEST_P(Caller_Profiles, Follow_The_Callers_Facts) {
+    const Caller_Case& c = GetParam();
+    const Terminal_Profile profile = Caller_Profile(c.facts);
+    Expect_Shape(profile, c.profile, c.name);
+    EXPECT_EQ(profile.sgr, Sgr_Dialect::Ansi_Bbs);
+    EXPECT_EQ(profile.wrap, Wrap_Rule::Off_With_Every_Clear);
+    EXPECT_EQ(profile.cursor_hide, Cursor_Hide_Rule::Long_Updates);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Caller_Profiles, ::testing::ValuesIn(Caller_Cases), Case_Name());
+
+TEST(Profile_Modes, What_A_Profile_Sets_Its_Reset_Undoes_Last_First) {
+    for (const Terminal_Profile& profile :
+         {Local_Profile({.term = "xterm"}), Local_Profile({.term = "linux"}), Caller_Profile({})}) {
+        EXPECT_EQ(Profile_Set_Bytes(profile), "\x1b[?7l");
+        const std::string reset = Profile_Reset_Bytes(profile);
+        EXPECT_TRUE(reset.ends_with("\x1b[?25h\x1b[?7h")) << testing::PrintToString(reset);
+        EXPECT_TRUE(reset.starts_with("\x1b[0m")) << "the colours go back first";
+        EXPECT_EQ(reset.find("\x1b[0 q") != std::string::npos, profile.cursor_shape);
+    }
+}
+
+TEST(Profile_Facts, A_Later_Answer_Makes_A_New_Profile_That_Differs_Only_There) {
+    Caller_Facts facts;
+    const Terminal_Profile before = Caller_Profile(facts);
+    facts.cterm = true;
+    Terminal_Profile after = Caller_Profile(facts);
+    EXPECT_NE(after, before);
+    after.palette = false;
+    EXPECT_EQ(after, before);
+}
+
+TEST(Charset_Named, Knows_The_Two_Names_Only) {
+    EXPECT_EQ(Charset_Named("utf-8"), Charset::Utf8);
+    EXPECT_EQ(Charset_Named("cp437"), Charset::Cp437);
+    EXPECT_EQ(Charset_Named("latin1"), std::nullopt);
+    EXPECT_EQ(Charset_Named(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace frontends
