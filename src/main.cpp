@@ -17,6 +17,8 @@
 #include "frontends/window/sdl_module.h"
 #include "platform/machine.h"
 #include "shell/program.h"
+#include "viewer/application_export.h"
+#include "viewer/application_list.h"
 
 namespace {
 
@@ -61,6 +63,9 @@ struct Command_Line {
     std::string adapter = "vga";
     bool no_mouse = false;
     std::string palette = "auto";
+    std::vector<std::string> view;  // --view FILE|DIR...
+    bool json = false;
+    bool csv = false;
 };
 
 // What the value of an option must be, in words that follow the option's
@@ -222,6 +227,25 @@ void Keep_Paths_Here(frontends::Options& options) {
     }
 }
 
+// The group's side: applications read back in their forms, or exported.
+void Add_Viewer_Options(Options_Builder& add, CLI::App& app, Command_Line& line) {
+    auto* view = app.add_option("--view", line.view,
+                                "Show application files, or every one in a directory, "
+                                "read-only in their forms")
+                     ->type_name("FILE|DIR ...");
+    auto* json =
+        add.Flag("--json", line.json, "With --view: print the applications as JSON, one a line")->needs(view);
+    auto* csv = add.Flag("--csv", line.csv, "With --view: print the applications as CSV, a block a form")
+                    ->needs(view);
+    json->excludes(csv);
+    for (const char* name : {"--door", "--stdio", "--save-dir"})
+        view->excludes(app.get_option(name));
+    for (auto* text : {json, csv}) {
+        for (const char* name : {"--headless", "--window"})
+            text->excludes(app.get_option(name));
+    }
+}
+
 void Add_Options(Options_Builder& add, CLI::App& app, Command_Line& line, frontends::Options& options) {
     app.set_version_flag("--version", Version_Text, "Say the version and what this build has");
     app.footer(Footer);
@@ -266,6 +290,42 @@ void Add_Options(Options_Builder& add, CLI::App& app, Command_Line& line, fronte
         ->excludes(headless)
         ->excludes(window);
     Add_Session_Options(add, line, options, headless, window);
+    Add_Viewer_Options(add, app, line);
+}
+
+int Run_In_Front_End(const Command_Line& line, const frontends::Options& options,
+                     frontends::Program program) {
+    if (line.headless) return frontends::Run_Headless(options, program);
+    if (options.door_file || options.stdio) return frontends::Run_Session(options, program);
+    if (line.window) return frontends::Run_Window(options, program);
+    return frontends::Run_Terminal(options, program);
+}
+
+// Every file refused is named on a line of its own; the others are still
+// shown or exported, and the status says that some were refused.
+int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
+    viewer::Application_List list = viewer::Read_Applications(line.view);
+    for (const std::string& refusal : list.refused)
+        std::fprintf(stderr, "appgen: %s\n", refusal.c_str());
+    for (const std::string& directory : list.empty_directories)
+        std::fprintf(stderr, "appgen: %s: no application files in it\n", directory.c_str());
+    const int status = list.refused.empty() ? 0 : Usage_Exit_Code;
+    if (line.json || line.csv) {
+        const std::string text =
+            line.json ? viewer::Json_Lines(list.applications) : viewer::Csv_Blocks(list.applications);
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "appgen: cannot write the applications: %s\n", std::strerror(errno));
+            return Usage_Exit_Code;
+        }
+        return status;
+    }
+    if (list.applications.empty()) return status;
+    std::vector<forms::Application> shown;
+    for (viewer::Listed_Application& listed : list.applications)
+        shown.push_back(std::move(listed.application));
+    forms::Set_Applications(std::move(shown));
+    const int code = Run_In_Front_End(line, options, shell::Viewer_Entry);
+    return code != 0 ? code : status;
 }
 
 }  // namespace
@@ -295,13 +355,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "appgen: --telnet needs --stdio or --door\n");
         return Usage_Exit_Code;
     }
+    if (!line.view.empty()) return Run_Viewer(line, options);
     if (line.save_dir) Keep_Paths_Here(options);
     if (line.save_dir && chdir(line.save_dir->c_str()) != 0) {
         std::fprintf(stderr, "appgen: --save-dir %s: %s\n", line.save_dir->c_str(), std::strerror(errno));
         return Usage_Exit_Code;
     }
-    if (line.headless) return frontends::Run_Headless(options, shell::Program_Entry);
-    if (options.door_file || options.stdio) return frontends::Run_Session(options, shell::Program_Entry);
-    if (line.window) return frontends::Run_Window(options, shell::Program_Entry);
-    return frontends::Run_Terminal(options, shell::Program_Entry);
+    return Run_In_Front_End(line, options, shell::Program_Entry);
 }

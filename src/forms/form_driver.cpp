@@ -19,10 +19,6 @@ namespace {
 
 constexpr uint8_t Prompt_Line = 24;
 
-// A form's answers live only while the form runs; the engine keeps a
-// reference to each until its input loop has returned.
-using Answers = std::array<std::string, fieldio::MaxInputFields>;
-
 void Write_Status_Row() {
     screen::Put_Text(1, 25, 11, 3, "[ESC] QUiT TO MAiN  [F1] HELP  [F10] SAVE ");
     screen::Put_Text(43, 25, 0, 3, "\xB3");
@@ -90,8 +86,7 @@ void Report_Save_Failure(std::string_view name, uint16_t error) {
 
 }  // namespace
 
-void Run_Form(const Form_Definition& form) {
-    Answers answers;
+void Build_Form(const Form_Definition& form, Answers& answers) {
     platform::Clr_Scr();
     fieldio::Create_Fields(form.field_count);
     fieldio::Set_Field_Colours(15, 1, 11, 0, 15, 0);
@@ -99,6 +94,12 @@ void Run_Form(const Form_Definition& form) {
     platform::Move_To_Memory(platform::Colour_Segment, 0, data::Form_Images[form.image - 1]);
     Write_Status_Row();
     Define_Fields(form, answers);
+}
+
+void Run_Form(const Form_Definition& form) {
+    // A form's answers live only while the form runs.
+    Answers answers;
+    Build_Form(form, answers);
     fieldio::Edit_Fields(1);
     // A save that fails keeps the form open on the same field with every
     // answer, so F10 can try again and Esc still leaves.

@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "fieldio/field_table.h"
 
 namespace forms {
 
@@ -21,7 +24,14 @@ struct Form_Definition {
     uint8_t prefix_length;    // 4, or 5 for the headquarters board
 };
 
+// A form's answers, answer i for field i. The engine keeps a reference to
+// each while the form's fields exist.
+using Answers = std::array<std::string, fieldio::MaxInputFields>;
+
 // Builds the form screen, runs the input loop and saves on F10.
 void Run_Form(const Form_Definition& form);
+// The form's screen as it opens, before its input loop: the image, the
+// status row, and the fields defined over `answers` with their prompts.
+void Build_Form(const Form_Definition& form, Answers& answers);
 
 }  // namespace forms

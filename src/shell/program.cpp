@@ -6,6 +6,7 @@
 #include "data/images.h"
 #include "fieldio/field_table.h"
 #include "forms/form_catalogue.h"
+#include "forms/form_viewer.h"
 #include "platform/bios_video.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -87,14 +88,31 @@ void Write_Status_Row() {
 }  // namespace
 
 void Program_Entry() {
+    Initialise_Modules();
+    Start_Screen();
+    Main_Loop();
+    platform::Halt(0);
+}
+
+void Viewer_Entry() {
+    Initialise_Modules();
+    Hide_Cursor();
+    if (!screen::Is_EGA_VGA()) Fatal_Path();
+    Select_Font("KRYPTIKA");
+    forms::View_Applications();
+    // A reviewer opens many: back to the shell's prompt on a clear page.
+    platform::Clr_Scr();
+    Select_Font("system");
+    Show_Cursor();
+    platform::Halt(0);
+}
+
+void Initialise_Modules() {
     screen::Screen_Init();
     screen::Keyboard_Init();
     screen::Window_Init();
     fieldio::Field_Engine_Init();
     Palette_Init();
-    Start_Screen();
-    Main_Loop();
-    platform::Halt(0);
 }
 
 void Start_Screen() {

@@ -13,6 +13,12 @@ extern int16_t Main_Code;
 
 // The initialisations in order, Start_Screen, Main_Loop; never returns.
 [[noreturn]] void Program_Entry();
+// The applications of forms::Set_Applications shown read-only: the
+// initialisations, the styled font without the start-up animation, the
+// viewer, and out without the exit sequence; never returns.
+[[noreturn]] void Viewer_Entry();
+// Each module's initialisation, once, in the start-up order.
+void Initialise_Modules();
 // Returns only on an EGA/VGA adapter.
 void Start_Screen();
 [[noreturn]] void Main_Loop();

@@ -1,0 +1,93 @@
+#include "viewer/application_export.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "data/cp437.h"
+#include "forms/application_file.h"
+#include "forms/form_catalogue.h"
+
+namespace viewer {
+
+namespace {
+
+// The menu's order.
+const std::array<const forms::Form_Definition*, 5> Form_Order = {
+    &forms::Coder_Definition,  &forms::Courier_Definition,  &forms::Member_Definition,
+    &forms::Distro_Definition, &forms::HQ_Board_Definition,
+};
+
+std::string Csv_Cell(std::string_view text) {
+    std::string cell = "\"";
+    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+        cell += '\'';
+    for (const char ch : text) {
+        if (ch == '"') cell += '"';
+        cell += ch;
+    }
+    cell += '"';
+    return cell;
+}
+
+void Append_Row(std::string& out, const std::vector<std::string>& cells) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) out += ',';
+        out += Csv_Cell(cells[i]);
+    }
+    out += "\r\n";
+}
+
+std::vector<std::string> Header_Of(const forms::Form_Definition& form) {
+    std::vector<std::string> cells = {"file", "form"};
+    for (uint8_t i = 0; i < form.field_count; ++i)
+        cells.push_back(data::Cp437_To_Utf8(form.fields[i].prompt));
+    return cells;
+}
+
+std::vector<std::string> Row_Of(const Listed_Application& listed) {
+    const forms::Application& application = listed.application;
+    std::vector<std::string> cells = {listed.path, std::string(forms::Form_Name(*application.form))};
+    for (const std::string& answer : application.answers)
+        cells.push_back(data::Cp437_To_Utf8(answer));
+    return cells;
+}
+
+}  // namespace
+
+std::string Json_Lines(const std::vector<Listed_Application>& applications) {
+    std::string out;
+    for (const Listed_Application& listed : applications) {
+        const forms::Application& application = listed.application;
+        const forms::Form_Definition& form = *application.form;
+        nlohmann::ordered_json object;
+        object["file"] = listed.path;
+        object["form"] = forms::Form_Name(form);
+        object["fields"] = nlohmann::ordered_json::array();
+        for (uint8_t i = 0; i < form.field_count; ++i) {
+            object["fields"].push_back({{"prompt", data::Cp437_To_Utf8(form.fields[i].prompt)},
+                                        {"answer", data::Cp437_To_Utf8(application.answers[i])}});
+        }
+        // A host file name need not be UTF-8; what is not shows as U+FFFD.
+        out += object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        out += '\n';
+    }
+    return out;
+}
+
+std::string Csv_Blocks(const std::vector<Listed_Application>& applications) {
+    std::string out;
+    for (const forms::Form_Definition* form : Form_Order) {
+        std::string block;
+        for (const Listed_Application& listed : applications) {
+            if (listed.application.form == form) Append_Row(block, Row_Of(listed));
+        }
+        if (block.empty()) continue;
+        if (!out.empty()) out += "\r\n";
+        Append_Row(out, Header_Of(*form));
+        out += block;
+    }
+    return out;
+}
+
+}  // namespace viewer

@@ -1,0 +1,26 @@
+// Applications as text for other programs, without any screen: JSON, one
+// object a line, or CSV for a spreadsheet. Prompts and answers are given in
+// UTF-8, as the PC's screen shows their code page 437 characters.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "viewer/application_list.h"
+
+namespace viewer {
+
+// {"file": ..., "form": ..., "fields": [{"prompt": ..., "answer": ...}, ...]}
+// a line for each application, in the order of the list, the fields in the
+// order of the form.
+std::string Json_Lines(const std::vector<Listed_Application>& applications);
+
+// One block for each kind of form among the applications, in the order of
+// the main menu, blocks apart by an empty line: a header row of "file",
+// "form" and the form's prompts, then a row for each application of that
+// kind in the order of the list. Every cell is quoted (RFC 4180, lines end
+// in CR LF), and a cell that a spreadsheet would take for a formula (one
+// starting with = + - @, a tab or a carriage return) starts with a "'".
+std::string Csv_Blocks(const std::vector<Listed_Application>& applications);
+
+}  // namespace viewer
