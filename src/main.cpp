@@ -232,7 +232,7 @@ void Add_Viewer_Options(Options_Builder& add, CLI::App& app, Command_Line& line)
     auto* view = app.add_option("--view", line.view,
                                 "Show application files, or every one in a directory, "
                                 "read-only in their forms")
-                     ->type_name("FILE|DIR ...");
+                     ->type_name("FILE|DIR");
     auto* json =
         add.Flag("--json", line.json, "With --view: print the applications as JSON, one a line")->needs(view);
     auto* csv = add.Flag("--csv", line.csv, "With --view: print the applications as CSV, a block a form")

@@ -3,6 +3,7 @@
 // files named and refused; a directory's applications newest first.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "e2e/appgen_run.h"
 #include "e2e/scripted_run.h"
 #include "forms/form_catalogue.h"
+#include "support/tmux_pane.h"
 
 namespace e2e_runs {
 namespace {
@@ -375,6 +377,47 @@ TEST(Viewer_Screen, Typing_Changes_No_Answer_And_Sounds_A_Tone) {
     EXPECT_EQ(run.Events("sound").size(), 4u);
     EXPECT_TRUE(run.Events("file_create").empty());
     EXPECT_EQ(run.File("Blue-cod.zor"), Coder_Lines(13, "Blue"));
+}
+
+// A real terminal: tmux, the keys as a terminal sends them, and the shell's
+// page as it was once the viewer has gone.
+TEST(Viewer_Terminal, Shows_A_Directory_In_Tmux_Pages_With_PgDn_And_Leaves_With_Esc) {
+    if (!test_support::Tmux_Installed()) GTEST_SKIP() << "tmux is not installed";
+    const fs::path dir = fs::temp_directory_path() / ("appgen-view-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    Plant_Board(dir, dir);
+    const fs::path script = dir / "view.sh";
+    std::ofstream(script) << "#!/bin/sh\nexec " << APPGEN_BINARY << " --view " << (dir / "saved").string()
+                          << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    {
+        test_support::Tmux_Pane pane(script.string());
+        ASSERT_TRUE(pane.Started()) << "tmux did not start";
+        ASSERT_TRUE(pane.Wait_Shows("1/6  Axe-dis.zor")) << pane.Screen_Text();
+        EXPECT_TRUE(pane.Shows("Enter you handle here...")) << "field 1's prompt:\n" << pane.Screen_Text();
+        EXPECT_TRUE(pane.Shows("[distro")) << pane.Screen_Text();
+        pane.Keys("NPage");
+        ASSERT_TRUE(pane.Wait_Shows("2/6  Bolt-dis.zor")) << pane.Screen_Text();
+        pane.Keys("Down");
+        ASSERT_TRUE(pane.Wait_Shows("Enter YOUR current affiliations...")) << pane.Screen_Text();
+        pane.Keys("NPage");
+        ASSERT_TRUE(pane.Wait_Shows("3/6  Blue~2-cod.zor")) << pane.Screen_Text();
+        EXPECT_TRUE(pane.Shows("Handle       [second")) << pane.Screen_Text();
+        pane.Keys("Escape");
+        ASSERT_TRUE(pane.Wait_File("stty.after")) << "the viewer did not end:\n" << pane.Screen_Text();
+        EXPECT_EQ(pane.Status(), 0);
+        EXPECT_EQ(pane.Settings("stty.after"), pane.Settings("stty.before"))
+            << "the terminal was not put back";
+        ASSERT_TRUE(pane.Wait_Shows("$")) << pane.Screen_Text();
+        EXPECT_FALSE(pane.Shows("QUiT")) << "no page is left above the prompt:\n" << pane.Screen_Text();
+    }
+    for (const Dated_File& file : Board_Files) {
+        std::ifstream in(dir / "saved" / file.name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_EQ(bytes.str(), file.content) << file.name;
+    }
+    fs::remove_all(dir);
 }
 
 struct Refused_Line {
