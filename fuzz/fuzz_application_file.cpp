@@ -42,9 +42,9 @@ void Check(const forms::Form_Definition& form, std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    for (const forms::Form_Definition* form : {&forms::Coder_Definition, &forms::Courier_Definition,
-                                               &forms::Member_Definition, &forms::Distro_Definition,
-                                               &forms::HQ_Board_Definition})
+    for (const forms::Form_Definition* form :
+         {&forms::Coder_Definition, &forms::Courier_Definition, &forms::Member_Definition,
+          &forms::Distro_Definition, &forms::HQ_Board_Definition})
         Check(*form, bytes);
     const std::string name(bytes.substr(0, 64));
     if (const forms::Form_Definition* form = forms::Form_Of_File(name); form != nullptr) Check(*form, bytes);
