@@ -2,6 +2,7 @@
 // that belong to the machine and to them (the system itself takes none).
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,15 @@
 #include "platform/machine.h"
 
 namespace frontends {
+
+// The exit statuses a front end gives besides the program's own codes.
+// Refused before the program runs: a bad option, script or file, an output
+// that cannot be written, no terminal or display to run in.
+constexpr int Exit_Refused = 2;
+// A hang-up signal (and a lost terminal or connection) and a terminate
+// signal, as the shell reports them.
+constexpr int Exit_Hang_Up = 128 + SIGHUP;
+constexpr int Exit_Terminated = 128 + SIGTERM;
 
 // --palette: find out whether the terminal's 16 colours can be set (auto),
 // set them anyway (set), or always colour the cells directly (cells).

@@ -444,6 +444,21 @@ bool Frame_Blinks(const Screen_Frame& frame) {
     return false;
 }
 
+bool Frame_Due(const Frame_Memo& memo, bool blink_shown, bool draws_blink) {
+    return memo.redraw || platform::Page_Write_Count() != memo.page_writes ||
+           platform::Dac_Write_Count() != memo.dac_writes || !(platform::Cursor() == memo.cursor) ||
+           (draws_blink && memo.has_blink && blink_shown != memo.blink_shown);
+}
+
+Frame_Memo Memo_Of(const Screen_Frame& frame) {
+    return {.redraw = false,
+            .page_writes = platform::Page_Write_Count(),
+            .dac_writes = platform::Dac_Write_Count(),
+            .cursor = frame.cursor,
+            .blink_shown = frame.blink_shown,
+            .has_blink = Frame_Blinks(frame)};
+}
+
 std::string Final_Page(const Terminal_Profile& profile, const Screen_Frame& frame, int cols) {
     // Left for good in the normal screen: blinking text stays visible.
     Terminal_Profile still = profile;

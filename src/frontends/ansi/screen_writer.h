@@ -33,6 +33,15 @@ struct Screen_Frame {
     platform::Cursor_State cursor;
 };
 
+// What the last frame was made from, so an unchanged PC costs nothing.
+struct Frame_Memo {
+    bool redraw = true;  // the next frame is due whatever the PC did
+    uint64_t page_writes = 0, dac_writes = 0;
+    platform::Cursor_State cursor;
+    bool blink_shown = true;
+    bool has_blink = false;
+};
+
 // How a cell looks on the terminal. A blank's foreground is not seen, so it
 // does not count.
 struct Cell_Look {
@@ -84,6 +93,12 @@ bool Page_Hidden(const Screen_Writer& writer);
 // True when some visible cell blinks (the writer toggles it on a timer
 // unless the terminal blinks SGR 5 text itself).
 bool Frame_Blinks(const Screen_Frame& frame);
+
+// True when the PC changed since `memo` was kept, or its blinking text
+// turned to phase `blink_shown` where the writer draws the blink itself.
+bool Frame_Due(const Frame_Memo& memo, bool blink_shown, bool draws_blink);
+// The memo of `frame`, the PC's screen as it is now, just written.
+Frame_Memo Memo_Of(const Screen_Frame& frame);
 
 // The page as left on the normal screen at the end: the rows above the
 // cursor in their colours, then the cursor row up to the cursor. The colours

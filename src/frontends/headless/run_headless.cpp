@@ -16,9 +16,9 @@
 #include "frontends/front_end.h"
 #include "frontends/headless/key_script.h"
 #include "frontends/headless/script_player.h"
+#include "frontends/shared/host_run.h"
 #include "frontends/shared/png_writer.h"
 #include "frontends/shared/snapshot.h"
-#include "frontends/shared/sound_output.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
 #include "platform/trace.h"
@@ -27,8 +27,6 @@ namespace frontends {
 
 namespace {
 
-// Refused before the run: a bad script or option, an unreadable file.
-constexpr int Usage_Exit_Code = 2;
 // Traces of the start-up sweep run to many thousand lines.
 constexpr std::size_t Trace_Buffer_Bytes = 1 << 16;
 
@@ -40,10 +38,6 @@ struct Headless_State {
 };
 
 Headless_State Headless;
-
-void Complain(const std::string& message) {
-    std::cerr << "appgen: " << message << '\n';
-}
 
 bool Write_Text_File(const std::filesystem::path& path, const std::string& text) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -139,11 +133,6 @@ bool Open_Outputs(const Options& options) {
         Complain("--png: this build has no PNG support (libpng was not found)");
         return false;
     }
-    std::string sound_error;
-    if (!Sound_Start(options.audio_out, false, sound_error)) {
-        Complain(sound_error);
-        return false;
-    }
     if (!options.trace_file) return true;
     Headless.trace = std::fopen(options.trace_file->c_str(), "wb");
     if (Headless.trace == nullptr) {
@@ -167,22 +156,23 @@ void Close_Trace(const Options& options) {
 
 int Run_Headless(const Options& options, Program program) {
     const std::optional<std::string> script = Read_Script(options);
-    if (!script) return Usage_Exit_Code;
+    if (!script) return Exit_Refused;
     Key_Script parsed = Parse_Key_Script(*script);
     if (parsed.error) {
         std::cerr << Script_Error_Message(*parsed.error, options.keys_file.value_or("")) << '\n';
-        return Usage_Exit_Code;
+        return Exit_Refused;
     }
-    if (!Open_Outputs(options)) return Usage_Exit_Code;
+    if (!Open_Outputs(options)) return Exit_Refused;
 
-    platform::Power_On(options.machine);
-    Player_Start(std::move(parsed.items), Write_Snap);
-    platform::Attach_Host(&Player_Host());
-    const int exit_code = platform::Run_Program(program);
-    platform::Attach_Host(nullptr);
-    Close_Trace(options);
-    std::string sound_error;
-    if (!Sound_Finish(sound_error)) Complain(sound_error);
+    bool ran = false;
+    const int exit_code = Run_On_Host(options, program,
+                                      {.make = [&]() -> platform::Host* {
+                                           Player_Start(std::move(parsed.items), Write_Snap);
+                                           return &Player_Host();
+                                       },
+                                       .enter = [&] { ran = true; },
+                                       .leave = [&] { Close_Trace(options); }});
+    if (!ran) return exit_code;
 
     nlohmann::ordered_json final_record = Snapshot();
     final_record["exit_code"] = exit_code;

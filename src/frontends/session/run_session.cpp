@@ -15,6 +15,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "frontends/session/syncterm.h"
 #include "frontends/session/telnet_link.h"
 #include "frontends/shared/host_loop.h"
+#include "frontends/shared/host_run.h"
 #include "frontends/shared/poll_until.h"
 #include "frontends/shared/vga_timing.h"
 #include "platform/bios_video.h"
@@ -51,8 +53,6 @@ constexpr int Farewell_Ms = 1'000;
 constexpr std::string_view Time_Warning = "Your time on the board ends in one minute - save with F10 now";
 constexpr int Warning_Row = 24;
 constexpr uint8_t Warning_Attribute = 0x4E;  // yellow on red
-constexpr int Exit_Hang_Up = 128 + SIGHUP;
-constexpr int Exit_Terminated = 128 + SIGTERM;
 
 // The warning over the prompt row, centred, for as long as it stands.
 void Put_Warning(platform::Text_Page& cells) {
@@ -71,12 +71,6 @@ struct Connection {
     Drop_File drop;
 };
 
-struct Frame_Memo {
-    bool redraw = true;
-    uint64_t page_writes = 0, dac_writes = 0, glyph_writes = 0;
-    platform::Cursor_State cursor;
-};
-
 class Session_Io final : public Host_Io {
 public:
     Session_Io(const Options& options, const Connection& connection, int signal_fd, Session_Log& log);
@@ -90,8 +84,6 @@ public:
     std::optional<uint64_t> Present(uint64_t now_us) override;
     std::optional<uint64_t> Timer_Due() override;
     void Run_Timers(uint64_t now_us) override;
-    void Play_Sound(uint64_t /*until_us*/) override {}
-    bool Sound_Busy() override { return false; }
     void Finish(int code) override;
 
 private:
@@ -105,7 +97,6 @@ private:
     void Read_Connection();
     void Handle_Signals();
     void Deliver(const std::vector<Input_Event>& events);
-    void Append_Bells(std::string& out);
     std::optional<uint64_t> Warn_At() const;
 
     Connection connection_;
@@ -216,10 +207,6 @@ void Session_Io::Settle() {
     memo_.redraw = true;
 }
 
-void Session_Io::Append_Bells(std::string& out) {
-    out.append(Tones_Since(speaker_seen_), '\a');
-}
-
 std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
     if (lost_) return std::nullopt;
     if (!settled_) {
@@ -232,20 +219,15 @@ std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
     // one, once it drains, brings the caller to the latest screen at once.
     if (!wire_.empty()) Flush();
     if (!wire_.empty() || lost_) return std::nullopt;
-    const platform::Cursor_State cursor = platform::Cursor();
     std::string out;
-    if (memo_.redraw || platform::Page_Write_Count() != memo_.page_writes ||
-        platform::Dac_Write_Count() != memo_.dac_writes || !(cursor == memo_.cursor) || syncterm_.cterm) {
+    if (Frame_Due(memo_, true, false) || syncterm_.cterm) {
         Screen_Frame frame = Current_Frame();
         if (warned_) Put_Warning(frame.cells);
         out = Syncterm_Update(syncterm_);
         out += Write_Frame(writer_, frame);
-        memo_ = {.redraw = false,
-                 .page_writes = platform::Page_Write_Count(),
-                 .dac_writes = platform::Dac_Write_Count(),
-                 .cursor = cursor};
+        memo_ = Memo_Of(frame);
     }
-    Append_Bells(out);
+    Append_Bells(out, speaker_seen_);
     if (!out.empty()) {
         Send(out);
         Flush();
@@ -460,8 +442,8 @@ int Run_Session(const Options& options, Program program) {
     Connection connection;
     std::string message;
     if (!Open_Connection(options, connection, message)) {
-        std::fprintf(stderr, "appgen: %s\n", message.c_str());
-        return 2;
+        Complain(message);
+        return Exit_Refused;
     }
     // A local caller in DOOR32.SYS is the terminal the board runs in.
     if (options.door_file && connection.drop.comm == Comm_Type::Local && !options.stdio)
@@ -469,8 +451,8 @@ int Run_Session(const Options& options, Program program) {
 
     Session_Log log;
     if (!log.Open(options.log_file.value_or(""), connection.out_fd, message)) {
-        std::fprintf(stderr, "appgen: %s\n", message.c_str());
-        return 2;
+        Complain(message);
+        return Exit_Refused;
     }
     sigset_t blocked;
     const int signal_fd = Signal_Fd(blocked);
@@ -486,15 +468,15 @@ int Run_Session(const Options& options, Program program) {
     log.Line(start);
     log.Watch_Saves();
 
-    platform::Power_On(options.machine);
-    int code = 0;
-    {
-        Session_Io io(options, connection, signal_fd, log);
-        io.Start();
-        platform::Attach_Host(&io.Loop());
-        code = platform::Run_Program(program);
-        platform::Attach_Host(nullptr);
-    }
+    // The caller hears the speaker as bells; --audio-out records it as well.
+    std::optional<Session_Io> io;
+    const int code = Run_On_Host(options, program,
+                                 {.make = [&]() -> platform::Host* {
+                                      io.emplace(options, connection, signal_fd, log);
+                                      return &io->Loop();
+                                  },
+                                  .enter = [&] { io->Start(); }});
+    io.reset();
     fcntl(connection.in_fd, F_SETFL, in_flags);
     fcntl(connection.out_fd, F_SETFL, out_flags);
     close(signal_fd);

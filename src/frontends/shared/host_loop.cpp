@@ -41,6 +41,11 @@ std::size_t Tones_Since(std::size_t& seen) {
     return tones;
 }
 
+void Append_Bells(std::string& out, std::size_t& seen) {
+    const std::size_t tones = Tones_Since(seen);
+    if (!Sound_Playing()) out.append(tones, '\a');
+}
+
 void Host_Io::Play_Sound(uint64_t until_us) {
     Sound_Update(until_us);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 
 #include "frontends/shared/pc_keys.h"
 #include "platform/host.h"
@@ -23,6 +24,8 @@ constexpr int Mickeys_Per_Cell = 8;
 // The tones the speaker started since `seen`, a place in its timeline that
 // moves on to the end.
 std::size_t Tones_Since(std::size_t& seen);
+// A bell for each of those tones, unless an audio device plays the speaker.
+void Append_Bells(std::string& out, std::size_t& seen);
 
 // What a front end does for the loop: its own I/O and nothing else. Times
 // are host microseconds on the loop's clock (Host_Loop::Real_Us).

@@ -8,15 +8,16 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "frontends/ansi/key_decoder.h"
 #include "frontends/ansi/screen_writer.h"
 #include "frontends/front_end.h"
 #include "frontends/shared/host_loop.h"
+#include "frontends/shared/host_run.h"
 #include "frontends/shared/pointer_tracker.h"
 #include "frontends/shared/poll_until.h"
-#include "frontends/shared/sound_output.h"
 #include "frontends/shared/vga_timing.h"
 #include "frontends/terminal/terminal_caps.h"
 #include "frontends/terminal/terminal_palette.h"
@@ -32,20 +33,6 @@
 namespace frontends {
 
 namespace {
-
-// Exit codes as the shell gives them for a hang-up and a terminate signal;
-// a lost terminal counts as a hang-up.
-constexpr int Exit_Hang_Up = 128 + SIGHUP;
-constexpr int Exit_Terminated = 128 + SIGTERM;
-
-// What the last frame was made from, so an unchanged PC costs nothing.
-struct Frame_Memo {
-    bool redraw = true;
-    uint64_t page_writes = 0, dac_writes = 0;
-    platform::Cursor_State cursor;
-    bool blink_shown = true;
-    bool has_blink = false;
-};
 
 class Terminal_Io final : public Host_Io {
 public:
@@ -84,7 +71,6 @@ public:
 private:
     bool Self_Blink() const { return !profile_.sgr_blink; }
     void Lose_Terminal();
-    void Append_Bells(std::string& out);
     void Measure();
     void Suspend();
     void Deliver(const std::vector<Input_Event>& events);
@@ -135,32 +121,16 @@ void Terminal_Io::Lose_Terminal() {
     loop_.Deliver_Stop(Exit_Hang_Up);
 }
 
-// Bells for the tones the speaker started since the last frame.
-void Terminal_Io::Append_Bells(std::string& out) {
-    const std::size_t tones = Tones_Since(speaker_seen_);
-    // An audio device plays the speaker itself.
-    if (!Sound_Playing()) out.append(tones, '\a');
-}
-
 std::optional<uint64_t> Terminal_Io::Present(uint64_t now_us) {
     if (lost_) return std::nullopt;
     const bool phase = Text_Blink_On(now_us);
-    const platform::Cursor_State cursor = platform::Cursor();
-    const bool changed = memo_.redraw || platform::Page_Write_Count() != memo_.page_writes ||
-                         platform::Dac_Write_Count() != memo_.dac_writes || !(cursor == memo_.cursor) ||
-                         (Self_Blink() && memo_.has_blink && phase != memo_.blink_shown);
     std::string out;
-    if (changed) {
+    if (Frame_Due(memo_, phase, Self_Blink())) {
         const Screen_Frame frame = Current_Frame(phase);
         out = Write_Frame(writer_, frame);
-        memo_ = {.redraw = false,
-                 .page_writes = platform::Page_Write_Count(),
-                 .dac_writes = platform::Dac_Write_Count(),
-                 .cursor = cursor,
-                 .blink_shown = phase,
-                 .has_blink = Frame_Blinks(frame)};
+        memo_ = Memo_Of(frame);
     }
-    Append_Bells(out);
+    Append_Bells(out, speaker_seen_);
     if (!out.empty() && !Tty_Write(out)) Lose_Terminal();
     if (Self_Blink() && memo_.has_blink) return Next_Blink_Turn_Us(now_us, Text_Blink_Frames);
     return std::nullopt;
@@ -308,30 +278,20 @@ void Terminal_Io::Finish(int /*code*/) {
 int Run_Terminal(const Options& options, Program program) {
     std::string reason;
     if (!Tty_Open(reason)) {
-        std::fprintf(stderr, "appgen: %s\n", reason.c_str());
-        return 2;
+        Complain(reason);
+        return Exit_Refused;
     }
-    platform::Power_On(options.machine);
-    Terminal_Io io(options);
-    if (!io.Refusal().empty()) {
-        std::fprintf(stderr, "appgen: %s\n", io.Refusal().c_str());
-        Tty_Close();
-        return 2;
-    }
-
-    // Sound: the audio device (when one opens) and the --audio-out file.
-    if (!Sound_Start(options.audio_out, true, reason)) {
-        std::fprintf(stderr, "appgen: %s\n", reason.c_str());
-        Tty_Close();
-        return 2;
-    }
-    io.Enter();
-    platform::Attach_Host(&io.Loop());
-    const int code = platform::Run_Program(program);
-    platform::Attach_Host(nullptr);
-    Tty_Close();
-    if (!Sound_Finish(reason)) std::fprintf(stderr, "appgen: %s\n", reason.c_str());
-    return code;
+    std::optional<Terminal_Io> io;
+    return Run_On_Host(options, program,
+                       {.make = [&]() -> platform::Host* {
+                            io.emplace(options);
+                            if (io->Refusal().empty()) return &io->Loop();
+                            Complain(io->Refusal());
+                            return nullptr;
+                        },
+                        .enter = [&] { io->Enter(); },
+                        .leave = [] { Tty_Close(); },
+                        .play = true});
 }
 
 }  // namespace frontends

@@ -20,9 +20,9 @@
 
 #include "data/cp437.h"
 #include "frontends/shared/host_loop.h"
+#include "frontends/shared/host_run.h"
 #include "frontends/shared/key_places.h"
 #include "frontends/shared/pointer_tracker.h"
-#include "frontends/shared/sound_output.h"
 #include "frontends/shared/vga_renderer.h"
 #include "frontends/shared/vga_timing.h"
 #include "frontends/web/page_script.h"
@@ -335,20 +335,23 @@ EMSCRIPTEN_KEEPALIVE int appgen_run() {
     // Emscripten starts with a umask that makes every new file unreadable;
     // the usual one of a login shell instead.
     umask(022);
-    platform::Power_On(platform::Machine_Config{});
-    Web_Io io;
-    Page_Host host(io);
-    Io = &io;
-    Keys = Key_Translator{};
-    std::string error;
-    Sound_Start(std::nullopt, true, error);
-    platform::Set_Trace_Sink(Watch_Files);
-    platform::Attach_Host(&host);
-    const int code = platform::Run_Program(shell::Program_Entry);
-    platform::Attach_Host(nullptr);
-    platform::Set_Trace_Sink(nullptr);
-    Sound_Finish(error);
-    Io = nullptr;
+    std::optional<Web_Io> io;
+    std::optional<Page_Host> host;
+    const int code = Run_On_Host(Options{}, shell::Program_Entry,
+                                 {.make = [&]() -> platform::Host* {
+                                      io.emplace();
+                                      host.emplace(*io);
+                                      Io = &*io;
+                                      Keys = Key_Translator{};
+                                      platform::Set_Trace_Sink(Watch_Files);
+                                      return &*host;
+                                  },
+                                  .leave =
+                                      [] {
+                                          platform::Set_Trace_Sink(nullptr);
+                                          Io = nullptr;
+                                      },
+                                  .play = true});
     return code;
 }
 

@@ -8,12 +8,13 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frontends/front_end.h"
 #include "frontends/shared/host_loop.h"
-#include "frontends/shared/sound_output.h"
+#include "frontends/shared/host_run.h"
 #include "frontends/shared/vga_renderer.h"
 #include "frontends/window/frame_observer.h"
 #include "frontends/window/sdl_keys.h"
@@ -27,7 +28,6 @@ namespace frontends {
 
 namespace {
 
-constexpr int Failure_Exit_Code = 2;
 // Room left around the window for its frame and the desktop's panels.
 constexpr int Desktop_Margin = 64;
 constexpr const char* Title = "appgen";
@@ -296,22 +296,20 @@ int Run_Sdl_Window(const Options& options, Program program) {
     std::string error;
     Sdl_Display display;
     if (!Open_Window(display, error)) {
-        std::fprintf(stderr, "appgen: %s\n", error.c_str());
+        Complain(error);
         Close_Window(display);
-        return Failure_Exit_Code;
+        return Exit_Refused;
     }
-    platform::Power_On(options.machine);
-    if (!Sound_Start(options.audio_out, true, error)) {
-        std::fprintf(stderr, "appgen: %s\n", error.c_str());
-        Close_Window(display);
-        return Failure_Exit_Code;
-    }
-    Window_Io io(options, display);
-    platform::Attach_Host(&io.Loop());
-    const int code = platform::Run_Program(program);
-    platform::Attach_Host(nullptr);
-    if (!Sound_Finish(error)) std::fprintf(stderr, "appgen: %s\n", error.c_str());
-    if (!io.Closed()) io.Hold_Final_Screen();
+    std::optional<Window_Io> io;
+    bool ran = false;
+    const int code = Run_On_Host(options, program,
+                                 {.make = [&]() -> platform::Host* {
+                                      io.emplace(options, display);
+                                      return &io->Loop();
+                                  },
+                                  .enter = [&] { ran = true; },
+                                  .play = true});
+    if (ran && !io->Closed()) io->Hold_Final_Screen();
     Close_Window(display);
     return code;
 }

@@ -16,6 +16,7 @@
 #include "bbs_client.h"
 #include "e2e/appgen_run.h"
 #include "frontends/ansi/screen_writer.h"
+#include "frontends/renderer/sound_measure.h"
 #include "support/case_names.h"
 
 namespace session_test {
@@ -87,6 +88,30 @@ TEST(Session_Run, Exit_Screen_Stays_With_The_Caller) {
     EXPECT_TRUE(client.Closed());
     EXPECT_EQ(client.Screen().Differences(headless.Final()), "");
     EXPECT_EQ(Wait_Exit(process, 5'000), 0);
+}
+
+// --audio-out records a caller's speaker as it does everywhere else: the
+// same tones, as long, as the headless run of the same keys.
+TEST(Session_Run, Audio_Out_Records_The_Speaker_Of_The_Session) {
+    const e2e::Run headless = e2e::Run_Script("Alt-X", {"--audio-out", "headless.wav"});
+    const fs::path dir = Fresh_Dir("audio");
+    Session_Process process = Start_Session(dir, {"--stdio", "--telnet", "--audio-out", "session.wav"});
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    Type(client, "Alt-X");
+    client.Read_Until_Quiet(Key_Quiet_Ms);
+    ASSERT_EQ(Wait_Exit(process, 5'000), 0) << Read_Text(process.err);
+    std::string error;
+    const std::vector<int16_t> expected = sound_measure::Wav_Samples(headless.File("headless.wav"), error);
+    ASSERT_EQ(error, "");
+    const std::vector<int16_t> recorded = sound_measure::Wav_Samples(Read_Text(dir / "session.wav"), error);
+    ASSERT_EQ(error, "") << "the session's WAV";
+    const auto want = sound_measure::Bursts(expected);
+    const auto got = sound_measure::Bursts(recorded);
+    ASSERT_GE(want.size(), 2u) << "the start-up's sweeps at least";
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i].Ms(), want[i].Ms(), want[i].Ms() * 0.02 + 1.0) << "tone " << i;
 }
 
 // A caller whose terminal answers as CTerm gets the program's character set

@@ -1,0 +1,42 @@
+#include "frontends/shared/host_run.h"
+
+#include <cstdio>
+#include <string>
+
+#include "frontends/shared/sound_output.h"
+#include "platform/clock.h"
+#include "platform/halt.h"
+#include "platform/machine.h"
+
+namespace frontends {
+
+void Complain(std::string_view message) {
+    std::fprintf(stderr, "appgen: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+int Run_On_Host(const Options& options, Program program, const Host_Steps& steps) {
+    platform::Power_On(options.machine);
+    const auto leave = [&] {
+        if (steps.leave) steps.leave();
+    };
+    platform::Host* host = steps.make();
+    if (host == nullptr) {
+        leave();
+        return Exit_Refused;
+    }
+    std::string error;
+    if (!Sound_Start(options.audio_out, steps.play, error)) {
+        Complain(error);
+        leave();
+        return Exit_Refused;
+    }
+    if (steps.enter) steps.enter();
+    platform::Attach_Host(host);
+    const int code = platform::Run_Program(program);
+    platform::Attach_Host(nullptr);
+    leave();
+    if (!Sound_Finish(error)) Complain(error);
+    return code;
+}
+
+}  // namespace frontends
