@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "data/glyphs.h"
 #include "psf2.h"
@@ -32,7 +33,15 @@ bool Write_Font(const std::filesystem::path& path, const std::array<data::Glyph,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::printf(
+            "usage: appgen_psf_fonts DIR\n"
+            "Writes DIR/appgen-standard.psf and DIR/appgen-styled.psf, the program's two\n"
+            "character sets as PSF2 console fonts (setfont DIR/appgen-styled.psf).\n");
+        return 0;
+    }
+    if (argc != 2 || first.starts_with('-')) {
         std::fprintf(stderr, "usage: appgen_psf_fonts DIR\n");
         return 2;
     }

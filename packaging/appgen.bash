@@ -1,0 +1,53 @@
+# bash completion for appgen: its options (each once), the values of
+# --adapter, --palette and --charset, and file or directory names where an
+# option takes one.
+
+_appgen()
+{
+    local cur prev words cword split
+    _init_completion -s || return
+
+    case $prev in
+        --adapter)
+            COMPREPLY=($(compgen -W 'vga ega cga mda' -- "$cur"))
+            return
+            ;;
+        --palette)
+            COMPREPLY=($(compgen -W 'auto set cells' -- "$cur"))
+            return
+            ;;
+        --charset)
+            COMPREPLY=($(compgen -W 'cp437 utf-8' -- "$cur"))
+            return
+            ;;
+        --keys-file | --trace | --audio-out | --door | --log)
+            _filedir
+            return
+            ;;
+        --snap-dir | --save-dir)
+            _filedir -d
+            return
+            ;;
+        --keys | --heap | --stall-timeout | --help | --version)
+            return
+            ;;
+    esac
+    $split && return
+
+    local options='--window --headless --keys --keys-file --snap-dir --trace --png
+        --adapter --no-mouse --heap --audio-out --palette --door --stdio --telnet
+        --charset --save-dir --log --stall-timeout --help --version'
+    # Each option may be given once: those on the line already are not offered.
+    local option word unused=()
+    for option in $options; do
+        for word in "${words[@]:1:cword-1}"; do
+            [[ $word == "$option" || $word == "$option="* ]] && continue 2
+        done
+        unused+=("$option")
+    done
+    COMPREPLY=($(compgen -W '${unused[*]}' -- "$cur"))
+    [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
+} &&
+    complete -F _appgen appgen
+
+# ex: filetype=sh
