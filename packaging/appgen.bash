@@ -1,6 +1,6 @@
 # bash completion for appgen: its options (each once), the values of
 # --adapter, --palette and --charset, and file or directory names where an
-# option takes one.
+# option takes one (--view any number).
 
 _appgen()
 {
@@ -20,7 +20,7 @@ _appgen()
             COMPREPLY=($(compgen -W 'cp437 utf-8' -- "$cur"))
             return
             ;;
-        --keys-file | --trace | --audio-out | --door | --log)
+        --keys-file | --trace | --audio-out | --door | --log | --view)
             _filedir
             return
             ;;
@@ -33,10 +33,15 @@ _appgen()
             ;;
     esac
     $split && return
+    # --view takes any number of files and directories.
+    if [[ $cur != -* && " ${words[*]:1:cword-1} " == *" --view "* ]]; then
+        _filedir
+        return
+    fi
 
     local options='--window --headless --keys --keys-file --snap-dir --trace --png
         --adapter --no-mouse --heap --audio-out --palette --door --stdio --telnet
-        --charset --save-dir --log --stall-timeout --help --version'
+        --charset --save-dir --log --stall-timeout --view --json --csv --help --version'
     # Each option may be given once: those on the line already are not offered.
     local option word unused=()
     for option in $options; do

@@ -214,6 +214,7 @@ const Completion_Case Completion_Cases[] = {
     {"Option_Given_Once_Not_Offered_Again", "appgen --headless --h", "--heap\n--help\n"},
     {"Key_File_Any_File", "appgen --headless --keys-file ", "keys.txt\nsnaps\n"},
     {"Snap_Dir_Directories_Only", "appgen --headless --snap-dir ", "snaps\n"},
+    {"View_Takes_Files_And_Directories", "appgen --view keys.txt ", "keys.txt\nsnaps\n"},
     {"Heap_Takes_A_Number_Of_Its_Own", "appgen --heap ", "\n"},
 };
 
