@@ -9,33 +9,7 @@ namespace forms {
 
 namespace {
 
-struct Known_Form {
-    const Form_Definition* form;
-    std::string_view name;
-};
-
-const std::array<Known_Form, 5> Known_Forms = {{
-    {&Coder_Definition, "coder"},
-    {&Courier_Definition, "courier"},
-    {&Member_Definition, "member"},
-    {&Distro_Definition, "distribution site"},
-    {&HQ_Board_Definition, "headquarters board"},
-}};
-
 constexpr std::string_view Line_End = "\r\n";
-
-char Lower(char ch) {
-    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
-bool Ends_With_Case_Blind(std::string_view text, std::string_view end) {
-    if (text.size() < end.size()) return false;
-    const std::string_view tail = text.substr(text.size() - end.size());
-    for (std::size_t i = 0; i < end.size(); ++i) {
-        if (Lower(tail[i]) != Lower(end[i])) return false;
-    }
-    return true;
-}
 
 std::string Count_Of(std::size_t count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -69,24 +43,20 @@ std::string Check_Line(const Form_Definition& form, std::size_t number, std::str
 }  // namespace
 
 const Form_Definition* Form_Of_File(std::string_view file_name) {
-    for (const Known_Form& known : Known_Forms) {
-        if (Ends_With_Case_Blind(file_name, known.form->suffix)) return known.form;
-    }
-    return nullptr;
+    const Form_Entry* form = Form_Of_Suffix(file_name);
+    return form ? form->definition : nullptr;
 }
 
-std::string_view Form_Name(const Form_Definition& form) {
-    for (const Known_Form& known : Known_Forms) {
-        if (known.form == &form) return known.name;
-    }
-    return "unknown";
+std::string_view Form_Name(const Form_Definition& definition) {
+    const Form_Entry* form = Form_Of_Definition(definition);
+    return form ? form->name : "unknown";
 }
 
 std::string Known_Suffixes() {
     std::string text;
-    for (std::size_t i = 0; i < Known_Forms.size(); ++i) {
-        if (i > 0) text += i + 1 == Known_Forms.size() ? " or " : ", ";
-        text += Known_Forms[i].form->suffix;
+    for (std::size_t i = 0; i < Form_Table.size(); ++i) {
+        if (i > 0) text += i + 1 == Form_Table.size() ? " or " : ", ";
+        text += Form_Table[i].definition->suffix;
     }
     return text;
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "data/images.h"
+
 namespace forms {
 
 namespace {
@@ -108,6 +110,47 @@ void Distro_Form() {
 }
 void HQ_Board_Form() {
     Run_Form(HQ_Board_Definition);
+}
+
+// Each form shows its own image, numbered from 1 in the table's order.
+static_assert(Form_Table.size() == data::Form_Images.size());
+
+const Form_Entry* Form_Of_Menu_Entry(int16_t entry) {
+    for (const Form_Entry& form : Form_Table) {
+        if (form.menu_entry == entry) return &form;
+    }
+    return nullptr;
+}
+
+namespace {
+
+char Lower(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+bool Ends_With_Case_Blind(std::string_view text, std::string_view end) {
+    if (text.size() < end.size()) return false;
+    const std::string_view tail = text.substr(text.size() - end.size());
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        if (Lower(tail[i]) != Lower(end[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const Form_Entry* Form_Of_Suffix(std::string_view file_name) {
+    for (const Form_Entry& form : Form_Table) {
+        if (Ends_With_Case_Blind(file_name, form.definition->suffix)) return &form;
+    }
+    return nullptr;
+}
+
+const Form_Entry* Form_Of_Definition(const Form_Definition& definition) {
+    for (const Form_Entry& form : Form_Table) {
+        if (form.definition == &definition) return &form;
+    }
+    return nullptr;
 }
 
 }  // namespace forms

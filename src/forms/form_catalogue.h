@@ -1,5 +1,10 @@
-// The five application forms.
+// The five application forms, and the table of them from which the main
+// menu's actions, the images they show and the reading of saved files follow.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
 
 #include "forms/form_driver.h"
 
@@ -16,5 +21,31 @@ void Courier_Form();
 void Member_Form();
 void Distro_Form();
 void HQ_Board_Form();
+
+// One form: the main menu's entry that opens it, its name in words, its
+// definition (image, fields, file suffix) and the action that runs it.
+struct Form_Entry {
+    int16_t menu_entry;
+    std::string_view name;
+    const Form_Definition* definition;
+    void (*open)();
+};
+
+// In the main menu's order; a new form is its image, its fields and a row.
+inline constexpr std::array Form_Table = {
+    Form_Entry{1, "coder", &Coder_Definition, Coder_Form},
+    Form_Entry{2, "courier", &Courier_Definition, Courier_Form},
+    Form_Entry{3, "member", &Member_Definition, Member_Form},
+    Form_Entry{5, "distribution site", &Distro_Definition, Distro_Form},
+    Form_Entry{6, "headquarters board", &HQ_Board_Definition, HQ_Board_Form},
+};
+
+// The form main menu entry `entry` opens; null for an entry without one.
+const Form_Entry* Form_Of_Menu_Entry(int16_t entry);
+// The form whose file suffix ends `file_name`, case-blind as DOS names are
+// ("Blue-cod.zor", "BLUE~2-COD.ZOR"); null for none.
+const Form_Entry* Form_Of_Suffix(std::string_view file_name);
+// The row of a definition of the table.
+const Form_Entry* Form_Of_Definition(const Form_Definition& form);
 
 }  // namespace forms

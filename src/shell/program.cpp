@@ -1,6 +1,5 @@
 #include "shell/program.h"
 
-#include <array>
 #include <string_view>
 
 #include "data/images.h"
@@ -32,21 +31,6 @@ constexpr uint16_t Shown_Cursor = 0x0506;
 constexpr uint16_t Animation_Pause_Ms = 750;
 constexpr uint16_t Fatal_Pause_Ms = 1500;
 constexpr uint16_t Fade_Step_Ms = 5;
-
-using Menu_Action = void (*)();
-
-// Indexed by the entry Run_Menu returns; the entries without a form end the program.
-constexpr std::array<Menu_Action, 9> Actions = {
-    nullptr,
-    forms::Coder_Form,
-    forms::Courier_Form,
-    forms::Member_Form,
-    Exit_Program,  // pay site
-    forms::Distro_Form,
-    forms::HQ_Board_Form,
-    Exit_Program,  // application rules
-    Exit_Program,  // latest news
-};
 
 // The images are laid out as the text page, so showing one is a plain copy.
 // It goes to the buffer the adapter shows, so the monochrome page gets it too.
@@ -150,8 +134,11 @@ void Main_Loop() {
         Show_Menu_Screen();
         Write_Status_Row();
         menu::Run_Menu(Main_Menu, false, Main_Choice, Main_Code);
-        if (Main_Choice >= 1 && Main_Choice < static_cast<int16_t>(Actions.size())) {
-            Actions[static_cast<std::size_t>(Main_Choice)]();
+        // The entries without a form end the program.
+        if (const forms::Form_Entry* form = forms::Form_Of_Menu_Entry(Main_Choice)) {
+            form->open();
+        } else if (Main_Choice >= 1 && Main_Choice <= Main_Menu.Count) {
+            Exit_Program();
         }
     }
 }

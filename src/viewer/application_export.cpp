@@ -1,6 +1,5 @@
 #include "viewer/application_export.h"
 
-#include <array>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -11,12 +10,6 @@
 namespace viewer {
 
 namespace {
-
-// The menu's order.
-const std::array<const forms::Form_Definition*, 5> Form_Order = {
-    &forms::Coder_Definition,  &forms::Courier_Definition,  &forms::Member_Definition,
-    &forms::Distro_Definition, &forms::HQ_Board_Definition,
-};
 
 std::string Csv_Cell(std::string_view text) {
     std::string cell = "\"";
@@ -77,14 +70,15 @@ std::string Json_Lines(const std::vector<Listed_Application>& applications) {
 
 std::string Csv_Blocks(const std::vector<Listed_Application>& applications) {
     std::string out;
-    for (const forms::Form_Definition* form : Form_Order) {
+    // In the main menu's order.
+    for (const forms::Form_Entry& form : forms::Form_Table) {
         std::string block;
         for (const Listed_Application& listed : applications) {
-            if (listed.application.form == form) Append_Row(block, Row_Of(listed));
+            if (listed.application.form == form.definition) Append_Row(block, Row_Of(listed));
         }
         if (block.empty()) continue;
         if (!out.empty()) out += "\r\n";
-        Append_Row(out, Header_Of(*form));
+        Append_Row(out, Header_Of(*form.definition));
         out += block;
     }
     return out;

@@ -147,5 +147,43 @@ TEST(Catalogue_Prompts, Member_1_Has_31_Characters_And_Member_17_Has_77) {
     EXPECT_EQ(forms::Member_Definition.fields[16].prompt.size(), 77u);
 }
 
+TEST(Form_Table, Each_Form_Is_One_Row_Its_Menu_Entry_Image_And_Suffix_Follow_From) {
+    struct Case {
+        int16_t menu_entry;
+        const forms::Form_Definition* definition;  // null: the entry ends the program
+    };
+    const Case cases[] = {
+        {1, &forms::Coder_Definition},
+        {2, &forms::Courier_Definition},
+        {3, &forms::Member_Definition},
+        {4, nullptr},
+        {5, &forms::Distro_Definition},
+        {6, &forms::HQ_Board_Definition},
+        {7, nullptr},
+        {8, nullptr},
+        {0, nullptr},
+        {9, nullptr},
+    };
+    for (const Case& c : cases) {
+        const forms::Form_Entry* form = forms::Form_Of_Menu_Entry(c.menu_entry);
+        EXPECT_EQ(form ? form->definition : nullptr, c.definition) << "entry " << c.menu_entry;
+    }
+    std::set<std::string_view> suffixes;
+    for (std::size_t i = 0; i < forms::Form_Table.size(); ++i) {
+        const forms::Form_Entry& form = forms::Form_Table[i];
+        EXPECT_EQ(form.definition->image, i + 1) << form.name << ": its image, in the table's order";
+        EXPECT_TRUE(suffixes.insert(form.definition->suffix).second) << form.name;
+        EXPECT_EQ(forms::Form_Of_Definition(*form.definition), &form);
+        const std::string name = "BLUE~2" + std::string(form.definition->suffix);
+        std::string upper = name;
+        for (char& ch : upper)
+            ch = static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+        EXPECT_EQ(forms::Form_Of_Suffix(name), &form) << name;
+        EXPECT_EQ(forms::Form_Of_Suffix(upper), &form) << upper;
+    }
+    EXPECT_EQ(forms::Form_Of_Suffix("notes.txt"), nullptr);
+    EXPECT_EQ(forms::Form_Of_Suffix("zor"), nullptr);
+}
+
 }  // namespace
 }  // namespace forms_test
