@@ -296,6 +296,7 @@ void Add_Options(Options_Builder& add, CLI::App& app, Command_Line& line, fronte
 int Run_In_Front_End(const Command_Line& line, const frontends::Options& options,
                      frontends::Program program) {
     if (line.headless) return frontends::Run_Headless(options, program);
+    if (frontends::Local_Door(options)) return frontends::Run_Terminal(options, program);
     if (options.door_file || options.stdio) return frontends::Run_Session(options, program);
     if (line.window) return frontends::Run_Window(options, program);
     return frontends::Run_Terminal(options, program);

@@ -57,6 +57,9 @@ int Run_Headless(const Options& options, Program program);
 int Run_Terminal(const Options& options, Program program);
 int Run_Window(const Options& options, Program program);  // 2 with a message when not built
 int Run_Session(const Options& options, Program program);
+// A drop file of comm type 0: the caller sits at the board's own screen,
+// which the terminal front end serves, not a session.
+bool Local_Door(const Options& options);
 bool Window_Built();
 
 }  // namespace frontends

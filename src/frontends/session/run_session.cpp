@@ -22,10 +22,12 @@
 #include "frontends/ansi/key_decoder.h"
 #include "frontends/ansi/screen_writer.h"
 #include "frontends/front_end.h"
+#include "frontends/session/caller_terminal.h"
+#include "frontends/session/caller_wire.h"
+#include "frontends/session/door_clock.h"
 #include "frontends/session/drop_file.h"
 #include "frontends/session/session_log.h"
 #include "frontends/session/syncterm.h"
-#include "frontends/session/telnet_link.h"
 #include "frontends/shared/host_loop.h"
 #include "frontends/shared/host_run.h"
 #include "frontends/shared/poll_until.h"
@@ -42,28 +44,8 @@ namespace frontends {
 
 namespace {
 
-// How long the first frame waits for the caller's answers (size, terminal
-// type, device attributes); a terminal that answers nothing gets the
-// defaults then.
-constexpr uint64_t Settle_Us = 400'000;
 // The last bytes (colours and cursor back) get this long to leave.
 constexpr int Farewell_Ms = 1'000;
-// The caller's time is nearly up: shown on the prompt row a minute before
-// the session ends through the exit screen.
-constexpr std::string_view Time_Warning = "Your time on the board ends in one minute - save with F10 now";
-constexpr int Warning_Row = 24;
-constexpr uint8_t Warning_Attribute = 0x4E;  // yellow on red
-
-// The warning over the prompt row, centred, for as long as it stands.
-void Put_Warning(platform::Text_Page& cells) {
-    const std::size_t row = static_cast<std::size_t>(Warning_Row - 1) * Page_Cols;
-    const std::size_t start = (Page_Cols - Time_Warning.size()) / 2;
-    for (std::size_t col = 0; col < static_cast<std::size_t>(Page_Cols); ++col) {
-        const bool text = col >= start && col < start + Time_Warning.size();
-        cells[(row + col) * 2] = text ? static_cast<uint8_t>(Time_Warning[col - start]) : uint8_t{' '};
-        cells[(row + col) * 2 + 1] = Warning_Attribute;
-    }
-}
 
 struct Connection {
     int in_fd = STDIN_FILENO, out_fd = STDOUT_FILENO;
@@ -71,6 +53,16 @@ struct Connection {
     Drop_File drop;
 };
 
+Door_Limits Limits_Of(const Options& options, const Drop_File& drop) {
+    Door_Limits limits;
+    limits.minute_us = static_cast<uint64_t>(options.minute_seconds) * 1'000'000;
+    if (drop.minutes_left > 0)
+        limits.time_left_us = static_cast<uint64_t>(drop.minutes_left) * limits.minute_us;
+    return limits;
+}
+
+// A caller's session on the host loop: the wire, the caller's terminal and
+// the door's clock, the frames and keys between them and the PC.
 class Session_Io final : public Host_Io {
 public:
     Session_Io(const Options& options, const Connection& connection, int signal_fd, Session_Log& log);
@@ -88,150 +80,98 @@ public:
 
 private:
     void Lose(const std::string& why, int code = Exit_Hang_Up);
+    void Note_Lost();
     void Send(std::string_view data);
-    void Flush();
-    void Drain();
-    void Settle();
-    void Use_Profile();
-    void Apply_Size();
-    void Read_Connection();
+    void Follow_Terminal();
     void Handle_Signals();
     void Deliver(const std::vector<Input_Event>& events);
-    std::optional<uint64_t> Warn_At() const;
+    void Run_Clock(uint64_t now_us);
 
-    Connection connection_;
     Session_Log& log_;
     int signal_fd_;
-    Caller_Facts facts_;  // what the caller's terminal profile is built from
-    uint64_t stall_us_;
-    std::optional<uint64_t> end_at_us_;  // the caller's time runs out
-    bool warned_ = false, time_up_ = false;
-    Telnet_Link link_;
+    Caller_Wire wire_;
+    Caller_Terminal terminal_;
+    Door_Clock clock_;
     Key_Decoder decoder_;
     Screen_Writer writer_;
-    Syncterm syncterm_;
     Frame_Memo memo_;
-    std::string wire_;            // bytes the connection has not taken yet
-    uint64_t wire_since_us_ = 0;  // the last time it took some
-    bool settled_ = false;
-    bool attributes_seen_ = false;  // the terminal answered the device attributes query
-    bool raw_after_cr_ = false;     // without telnet: the last byte read was a CR
     bool lost_ = false;
-    short in_events_ = 0, out_events_ = 0, signal_events_ = 0;
+    std::array<pollfd, 3> fds_{};
+    int ready_ = 0;
     std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
     Host_Loop loop_{*this};
 };
 
 Session_Io::Session_Io(const Options& options, const Connection& connection, int signal_fd, Session_Log& log)
-    : connection_(connection),
-      log_(log),
+    : log_(log),
       signal_fd_(signal_fd),
-      stall_us_(static_cast<uint64_t>(options.stall_seconds) * 1'000'000) {
-    if (connection.drop.minutes_left > 0) {
-        end_at_us_ = static_cast<uint64_t>(connection.drop.minutes_left) *
-                     static_cast<uint64_t>(options.minute_seconds) * 1'000'000;
-    }
-    if (options.charset) facts_.charset = Charset_Named(*options.charset);
-    decoder_.profile = Caller_Profile(facts_);
-    Writer_Reset(writer_, decoder_.profile, Page_Cols, Page_Rows);
-    Apply_Size();
+      wire_(connection.in_fd, connection.out_fd, connection.telnet,
+            static_cast<uint64_t>(options.stall_seconds) * 1'000'000),
+      terminal_(options.charset ? Charset_Named(*options.charset) : std::nullopt, connection.telnet,
+                connection.drop.page_length),
+      clock_(Limits_Of(options, connection.drop), 0) {
+    decoder_.profile = terminal_.Profile();
+    Writer_Reset(writer_, decoder_.profile, terminal_.Cols(), terminal_.Rows());
 }
 
 void Session_Io::Start() {
-    std::string opening;
-    if (connection_.telnet) link_.Open(opening);
-    opening += Device_Attributes_Query;
-    wire_ = opening;
-    wire_since_us_ = loop_.Real_Us();
-    Flush();
+    wire_.Open(Caller_Terminal::Opening_Queries(), loop_.Real_Us());
+    Note_Lost();
 }
 
 void Session_Io::Lose(const std::string& why, int code) {
     if (lost_) return;
     lost_ = true;
-    wire_.clear();
     log_.Line("end: " + why);
     loop_.Deliver_Stop(code);
 }
 
+// The wire lost the connection: the program ends.
+void Session_Io::Note_Lost() {
+    if (wire_.Is_Lost()) Lose(wire_.Lost());
+}
+
 void Session_Io::Send(std::string_view data) {
-    if (wire_.empty()) wire_since_us_ = loop_.Real_Us();
-    if (connection_.telnet)
-        link_.Send(data, wire_);
-    else
-        wire_.append(data);
+    wire_.Send(data, loop_.Real_Us());
+    Note_Lost();
 }
 
-void Session_Io::Flush() {
-    while (!wire_.empty() && !lost_) {
-        const ssize_t n = send(connection_.out_fd, wire_.data(), wire_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        const ssize_t written =
-            n < 0 && errno == ENOTSOCK ? write(connection_.out_fd, wire_.data(), wire_.size()) : n;
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        if (written <= 0) {
-            Lose(errno == ECONNRESET ? "the connection was reset" : "the caller hung up");
-            return;
-        }
-        wire_.erase(0, static_cast<std::size_t>(written));
-        wire_since_us_ = loop_.Real_Us();
+// The caller's terminal grew: the writer and the decoder take the profile
+// it makes now, when it differs from the one they have, and its size.
+void Session_Io::Follow_Terminal() {
+    if (const Terminal_Profile profile = terminal_.Profile(); !(profile == writer_.profile)) {
+        decoder_.profile = profile;
+        Writer_Use_Profile(writer_, profile);
+        memo_.redraw = true;
     }
-}
-
-// The caller's window: NAWS when telnet told it, the drop file's page
-// length, else the PC's 80 x 25.
-void Session_Io::Apply_Size() {
-    int cols = Page_Cols, rows = Page_Rows;
-    if (connection_.drop.page_length > 0) rows = connection_.drop.page_length;
-    if (connection_.telnet && link_.Cols() > 0 && link_.Rows() > 0) {
-        cols = link_.Cols();
-        rows = link_.Rows();
+    if (terminal_.Cols() != writer_.cols || terminal_.Rows() != writer_.rows) {
+        Writer_Resize(writer_, terminal_.Cols(), terminal_.Rows());
+        memo_.redraw = true;
     }
-    Writer_Resize(writer_, cols, rows);
-    memo_.redraw = true;
-}
-
-// The facts grew: the writer and the decoder take the profile they make
-// now, when it differs from the one they have.
-void Session_Io::Use_Profile() {
-    const Terminal_Profile profile = Caller_Profile(facts_);
-    if (profile == writer_.profile) return;
-    decoder_.profile = profile;
-    Writer_Use_Profile(writer_, profile);
-}
-
-void Session_Io::Settle() {
-    settled_ = true;
-    facts_.terminal_type = link_.Terminal_Type();
-    Use_Profile();
-    memo_.redraw = true;
 }
 
 std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
     if (lost_) return std::nullopt;
-    if (!settled_) {
-        const bool answered = (!connection_.telnet || link_.Settled()) && attributes_seen_ &&
-                              (!syncterm_.cterm || syncterm_.slot);
-        if (!answered && now_us < Settle_Us) return Settle_Us;
-        Settle();
+    if (!terminal_.Settled()) {
+        if (!terminal_.Settle(now_us)) return terminal_.Settle_Due();
+        Follow_Terminal();
+        memo_.redraw = true;
     }
     // What the connection has not taken yet holds the frame back; the next
     // one, once it drains, brings the caller to the latest screen at once.
-    if (!wire_.empty()) Flush();
-    if (!wire_.empty() || lost_) return std::nullopt;
+    if (!wire_.Empty() || lost_) return std::nullopt;
+    Syncterm& syncterm = terminal_.Cterm();
     std::string out;
-    if (Frame_Due(memo_, true, false) || syncterm_.cterm) {
+    if (Frame_Due(memo_, true, false) || syncterm.cterm) {
         Screen_Frame frame = Current_Frame();
-        if (warned_) Put_Warning(frame.cells);
-        out = Syncterm_Update(syncterm_);
+        if (const std::string warning = clock_.Warning(); !warning.empty())
+            Paint_Warning(frame.cells, warning);
+        out = Syncterm_Update(syncterm);
         out += Write_Frame(writer_, frame);
         memo_ = Memo_Of(frame);
     }
     Append_Bells(out, speaker_seen_);
-    if (!out.empty()) {
-        Send(out);
-        Flush();
-    }
+    Send(out);
     return std::nullopt;
 }
 
@@ -239,62 +179,25 @@ void Session_Io::Deliver(const std::vector<Input_Event>& events) {
     for (const Input_Event& event : events) {
         switch (event.kind) {
             case Input_Event::Kind::Key:
+                clock_.Key_Typed(loop_.Real_Us());
                 // Behind the size notice nobody sees what a key would do.
                 if (!Page_Hidden(writer_)) loop_.Deliver_Key(event.key, event.pasted);
                 break;
             case Input_Event::Kind::Break:
                 loop_.Deliver_Break();
                 break;
-            case Input_Event::Kind::Report:
-                attributes_seen_ = attributes_seen_ || event.report.ends_with('c');
-                if (Is_Cterm_Attributes(event.report) && !syncterm_.cterm) {
-                    // The cells in the terminal's 16 colours, set to the PC's.
-                    syncterm_.cterm = true;
-                    facts_.cterm = true;
-                    Use_Profile();
-                    Send(Font_State_Query);
-                    Flush();
-                } else if (const auto slot = Free_Font_Slot(event.report); slot && !syncterm_.slot) {
-                    syncterm_.slot = slot;
-                    memo_.redraw = true;
-                }
+            case Input_Event::Kind::Report: {
+                std::string reply;
+                terminal_.Take_Report(event.report, reply);
+                Follow_Terminal();
+                Send(reply);
                 break;
+            }
             case Input_Event::Kind::Mouse:
             case Input_Event::Kind::Suspend:
                 break;
         }
     }
-}
-
-void Session_Io::Read_Connection() {
-    std::array<char, 4096> bytes;
-    const ssize_t n = read(connection_.in_fd, bytes.data(), bytes.size());
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (n <= 0) {
-        Lose(n < 0 && errno == ECONNRESET ? "the connection was reset" : "the caller hung up");
-        return;
-    }
-    const std::string_view got(bytes.data(), static_cast<std::size_t>(n));
-    std::string data;
-    if (connection_.telnet) {
-        std::string answers;
-        link_.Receive(got, data, answers);
-        if (!answers.empty()) {
-            if (wire_.empty()) wire_since_us_ = loop_.Real_Us();
-            wire_ += answers;
-            Flush();
-        }
-        if (link_.Broken()) {
-            Lose("the telnet protocol broke");
-            return;
-        }
-        if (link_.Take_Resize()) Apply_Size();
-    } else {
-        Take_Line_Ends(raw_after_cr_, got, data);
-    }
-    std::vector<Input_Event> events;
-    Decode_At(decoder_, data, loop_.Real_Us(), events);
-    Deliver(events);
 }
 
 void Session_Io::Handle_Signals() {
@@ -309,90 +212,93 @@ void Session_Io::Handle_Signals() {
 bool Session_Io::Wait_Input(std::optional<uint64_t> deadline_us) {
     // Without a connection there is nothing to wait for: the program ends.
     if (lost_) return false;
-    const bool one_fd = connection_.in_fd == connection_.out_fd;
-    const short out_wanted = wire_.empty() || lost_ ? short{0} : short{POLLOUT};
-    std::array<pollfd, 3> fds = {{
-        {signal_fd_, POLLIN, 0},
-        {lost_ ? -1 : connection_.in_fd, static_cast<short>(POLLIN | (one_fd ? out_wanted : 0)), 0},
-        {lost_ || one_fd ? -1 : connection_.out_fd, out_wanted, 0},
-    }};
-    const int ready = Poll_Until(fds.data(), fds.size(), deadline_us, loop_.Real_Us());
-    signal_events_ = ready > 0 ? fds[0].revents : 0;
-    in_events_ = ready > 0 ? fds[1].revents : 0;
-    out_events_ = ready > 0 ? static_cast<short>(one_fd ? fds[1].revents & ~POLLIN : fds[2].revents) : 0;
-    return ready > 0;
+    fds_[0] = {signal_fd_, POLLIN, 0};
+    wire_.Poll_Set(&fds_[1]);
+    ready_ = Poll_Until(fds_.data(), fds_.size(), deadline_us, loop_.Real_Us());
+    return ready_ > 0;
 }
 
 void Session_Io::Read_Input() {
-    if (signal_events_ & POLLIN) Handle_Signals();
-    if (!lost_ && (in_events_ & (POLLIN | POLLHUP | POLLERR))) Read_Connection();
-    if (!lost_ && (in_events_ & POLLNVAL)) Lose("the connection closed");
-    if (!lost_ && (out_events_ & (POLLOUT | POLLERR | POLLHUP))) {
-        Flush();
-        // Drained: the caller gets the screen as it is now.
-        if (wire_.empty()) Present(loop_.Real_Us());
+    if (ready_ <= 0) return;
+    if (fds_[0].revents & POLLIN) Handle_Signals();
+    if (lost_) return;
+    const bool drained_before = wire_.Empty();
+    std::string data;
+    wire_.Serve(&fds_[1], data, loop_.Real_Us());
+    Note_Lost();
+    if (lost_) return;
+    if (wire_.Speaks_Telnet()) {
+        const Telnet_Link& link = wire_.Telnet();
+        terminal_.Take_Telnet(link.Settled(), link.Terminal_Type(), link.Cols(), link.Rows());
+        if (wire_.Take_Resize()) Follow_Terminal();
     }
+    std::vector<Input_Event> events;
+    Decode_At(decoder_, data, loop_.Real_Us(), events);
+    Deliver(events);
+    // Drained: the caller gets the screen as it is now.
+    if (!drained_before && wire_.Empty()) Present(loop_.Real_Us());
 }
 
 std::optional<uint64_t> Session_Io::Timer_Due() {
     std::optional<uint64_t> due;
-    const auto sooner = [&](uint64_t at) {
-        if (!due || at < *due) due = at;
+    const auto sooner = [&](std::optional<uint64_t> at) {
+        if (at && (!due || *at < *due)) due = at;
     };
-    if (const auto lone_esc = Decode_Due(decoder_)) sooner(*lone_esc);
-    if (!wire_.empty() && !lost_) sooner(wire_since_us_ + stall_us_);
-    if (const auto warn = Warn_At(); warn && !warned_ && !time_up_) sooner(*warn);
-    if (end_at_us_ && !time_up_) sooner(*end_at_us_);
+    sooner(Decode_Due(decoder_));
+    sooner(wire_.Due());
+    sooner(clock_.Due());
     return due;
 }
 
-std::optional<uint64_t> Session_Io::Warn_At() const {
-    if (!end_at_us_) return std::nullopt;
-    const uint64_t minute = *end_at_us_ / static_cast<uint64_t>(connection_.drop.minutes_left);
-    return *end_at_us_ - minute;
+void Session_Io::Run_Clock(uint64_t now_us) {
+    for (Door_Event event = clock_.Run(now_us); event != Door_Event::None; event = clock_.Run(now_us)) {
+        memo_.redraw = true;
+        switch (event) {
+            case Door_Event::Time_Warning:
+                log_.Line("one minute left");
+                break;
+            case Door_Event::Idle_Warning:
+                log_.Line("no key for a while: the door closes soon");
+                break;
+            case Door_Event::Time_Up:
+            case Door_Event::Idle_Up:
+                // The program leaves as on Alt-X, through its exit screen.
+                log_.Line(event == Door_Event::Time_Up ? "the caller's time is up"
+                                                       : "the caller typed nothing too long");
+                if (const auto alt_x = Alt_Key('x')) loop_.Deliver_Key(*alt_x);
+                break;
+            case Door_Event::Overdue:
+                Lose("the program did not leave");
+                break;
+            case Door_Event::None:
+                break;
+        }
+    }
 }
 
 void Session_Io::Run_Timers(uint64_t now_us) {
     std::vector<Input_Event> events;
     Decode_Time(decoder_, now_us, events);
     Deliver(events);
-    if (!wire_.empty() && !lost_ && now_us >= wire_since_us_ + stall_us_)
-        Lose("the caller took nothing for " + std::to_string(stall_us_ / 1'000'000) + " s");
-    if (const auto warn = Warn_At(); warn && !warned_ && !time_up_ && now_us >= *warn) {
-        warned_ = true;
-        memo_.redraw = true;
-        log_.Line("one minute left");
-    }
-    // Out of time: the program leaves as on Alt-X, through its exit screen.
-    if (end_at_us_ && !time_up_ && now_us >= *end_at_us_) {
-        time_up_ = true;
-        warned_ = false;
-        memo_.redraw = true;
-        log_.Line("the caller's time is up");
-        if (const auto alt_x = Alt_Key('x')) loop_.Deliver_Key(*alt_x);
-    }
-}
-
-// Waits up to Farewell_Ms for the connection to take what is left.
-void Session_Io::Drain() {
-    for (int waited = 0; !wire_.empty() && !lost_ && waited < Farewell_Ms; waited += 10) {
-        Flush();
-        if (!wire_.empty()) poll(nullptr, 0, 10);
-    }
+    wire_.Check(now_us);
+    Note_Lost();
+    if (!lost_) Run_Clock(now_us);
 }
 
 void Session_Io::Finish(int code) {
     if (lost_) return;
     // The last screen stays with the caller, in the terminal's own font and
     // colours from here on.
-    Drain();
-    settled_ = true;
+    wire_.Drain(Farewell_Ms);
+    terminal_.Settle(Caller_Terminal::Settle_Us);
+    Follow_Terminal();
     Present(loop_.Real_Us());
-    std::string out = Syncterm_Restore(syncterm_);
+    std::string out = Syncterm_Restore(terminal_.Cterm());
     out += Profile_Reset_Bytes(writer_.profile);
     Send(out);
-    Drain();
-    log_.Line("end: the program ended with status " + std::to_string(code));
+    wire_.Drain(Farewell_Ms);
+    Note_Lost();
+    if (!lost_) log_.Line("end: the program ended with status " + std::to_string(code));
 }
 
 // The connection of the command line: a DOOR32.SYS socket, or standard
@@ -438,6 +344,13 @@ int Signal_Fd(sigset_t& blocked) {
 
 }  // namespace
 
+bool Local_Door(const Options& options) {
+    if (!options.door_file || options.stdio) return false;
+    Drop_File drop;
+    std::string message;
+    return Read_Drop_File(*options.door_file, drop, message) && drop.comm == Comm_Type::Local;
+}
+
 int Run_Session(const Options& options, Program program) {
     Connection connection;
     std::string message;
@@ -445,10 +358,6 @@ int Run_Session(const Options& options, Program program) {
         Complain(message);
         return Exit_Refused;
     }
-    // A local caller in DOOR32.SYS is the terminal the board runs in.
-    if (options.door_file && connection.drop.comm == Comm_Type::Local && !options.stdio)
-        return Run_Terminal(options, program);
-
     Session_Log log;
     if (!log.Open(options.log_file.value_or(""), connection.out_fd, message)) {
         Complain(message);

@@ -1,0 +1,193 @@
+// What a caller's terminal says, in, and what the session does with it,
+// out: the charset, the palette mode, the size, the queries it calls for,
+// and when the first frame may go.
+#include "frontends/session/caller_terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/case_names.h"
+
+namespace frontends {
+namespace {
+
+using test_support::Case_Name;
+using test_support::PrintTo;
+
+const std::string Vt_Attributes = "\x1b[?1;0c";
+const std::string Cterm_Attributes = "\x1b[=67;84;101;114;109;1;330c";
+const std::string Font_State = "\x1b[=1;46;99;0;0;0;0n";
+
+struct Terminal_Case {
+    const char* name;
+    std::optional<Charset> given;
+    bool telnet;
+    int page_length;
+    std::string type;  // told through TTYPE (telnet)
+    int naws_cols, naws_rows;
+    std::vector<std::string> reports;
+    // out
+    bool settled_early;  // settled before the wait is over
+    Charset charset;
+    bool palette;
+    int cols, rows;
+    std::string replies;
+};
+
+class Caller_Terminals : public ::testing::TestWithParam<Terminal_Case> {};
+
+TEST_P(Caller_Terminals, Facts_In_Options_Out) {
+    const Terminal_Case& c = GetParam();
+    Caller_Terminal terminal(c.given, c.telnet, c.page_length);
+    EXPECT_EQ(Caller_Terminal::Opening_Queries(), "\x1b[c");
+    if (c.telnet) terminal.Take_Telnet(true, c.type, c.naws_cols, c.naws_rows);
+    std::string replies;
+    for (const std::string& report : c.reports)
+        terminal.Take_Report(report, replies);
+    EXPECT_EQ(replies, c.replies);
+    EXPECT_EQ(terminal.Settle(1'000), c.settled_early);
+    EXPECT_TRUE(terminal.Settle(Caller_Terminal::Settle_Us));
+    EXPECT_FALSE(terminal.Settle_Due());
+    const Terminal_Profile profile = terminal.Profile();
+    EXPECT_EQ(profile.charset, c.charset);
+    EXPECT_EQ(profile.family, Terminal_Family::Bbs);
+    EXPECT_EQ(profile.palette, c.palette);
+    EXPECT_EQ(terminal.Cols(), c.cols);
+    EXPECT_EQ(terminal.Rows(), c.rows);
+    EXPECT_EQ(terminal.Cterm().cterm, c.palette);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, Caller_Terminals,
+    ::testing::Values(
+        Terminal_Case{"Ansi_Bbs",
+                      {},
+                      true,
+                      0,
+                      "ANSI",
+                      80,
+                      25,
+                      {Vt_Attributes},
+                      true,
+                      Charset::Cp437,
+                      false,
+                      80,
+                      25,
+                      ""},
+        Terminal_Case{"Xterm_Gets_Utf8",
+                      {},
+                      true,
+                      0,
+                      "XTERM-256color",
+                      132,
+                      43,
+                      {Vt_Attributes},
+                      true,
+                      Charset::Utf8,
+                      false,
+                      132,
+                      43,
+                      ""},
+        Terminal_Case{"Charset_Given_Wins",
+                      Charset::Cp437,
+                      true,
+                      0,
+                      "xterm",
+                      80,
+                      25,
+                      {Vt_Attributes},
+                      true,
+                      Charset::Cp437,
+                      false,
+                      80,
+                      25,
+                      ""},
+        Terminal_Case{"Syncterm",
+                      {},
+                      true,
+                      0,
+                      "syncterm",
+                      80,
+                      24,
+                      {Cterm_Attributes, Font_State},
+                      true,
+                      Charset::Cp437,
+                      true,
+                      80,
+                      24,
+                      "\x1b[=1n"},
+        Terminal_Case{"Syncterm_Without_Its_Font_State",
+                      {},
+                      true,
+                      0,
+                      "syncterm",
+                      80,
+                      25,
+                      {Cterm_Attributes},
+                      false,
+                      Charset::Cp437,
+                      true,
+                      80,
+                      25,
+                      "\x1b[=1n"},
+        Terminal_Case{
+            "Silent_Terminal_Waits", {}, true, 0, "", 0, 0, {}, false, Charset::Cp437, false, 80, 25, ""},
+        Terminal_Case{"Raw_Socket_Drop_File_Rows",
+                      {},
+                      false,
+                      24,
+                      "",
+                      0,
+                      0,
+                      {Vt_Attributes},
+                      true,
+                      Charset::Cp437,
+                      false,
+                      80,
+                      24,
+                      ""},
+        Terminal_Case{"Naws_Over_Drop_File",
+                      {},
+                      true,
+                      24,
+                      "ansi",
+                      80,
+                      25,
+                      {Vt_Attributes},
+                      true,
+                      Charset::Cp437,
+                      false,
+                      80,
+                      25,
+                      ""}),
+    Case_Name{});
+
+TEST(Caller_Terminal, Telnet_Unsettled_Holds_The_First_Frame) {
+    Caller_Terminal terminal({}, true, 0);
+    std::string replies;
+    terminal.Take_Report(Vt_Attributes, replies);
+    terminal.Take_Telnet(false, "", 0, 0);
+    EXPECT_FALSE(terminal.Settle(1'000));
+    EXPECT_EQ(terminal.Settle_Due(), Caller_Terminal::Settle_Us);
+    terminal.Take_Telnet(true, "ansi", 0, 0);
+    EXPECT_TRUE(terminal.Settle(2'000));
+}
+
+// A profile is made anew from the facts as they stand: the type counts
+// from the settling on, CTerm's answer at once, a size never.
+TEST(Caller_Terminal, Profile_Follows_The_Facts) {
+    Caller_Terminal terminal({}, true, 0);
+    const Terminal_Profile first = terminal.Profile();
+    terminal.Take_Telnet(true, "xterm", 80, 24);
+    EXPECT_EQ(terminal.Profile(), first);
+    std::string replies;
+    terminal.Take_Report(Cterm_Attributes, replies);
+    EXPECT_TRUE(terminal.Profile().palette);
+    EXPECT_EQ(terminal.Profile().charset, Charset::Cp437);
+    terminal.Settle(Caller_Terminal::Settle_Us);
+    EXPECT_EQ(terminal.Profile().charset, Charset::Utf8);
+}
+
+}  // namespace
+}  // namespace frontends
