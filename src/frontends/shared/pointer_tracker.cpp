@@ -7,8 +7,6 @@ namespace frontends {
 
 namespace {
 
-constexpr uint8_t Menu_Marker = 16;
-
 // A press at the reported cell: the steps from the row the program's
 // attention is on, then the press, each for one look of the program.
 Pointer_Change Click(Pointer_Tracker& tracker, const Cell_Report& report, std::optional<int> focus_row) {
@@ -79,13 +77,6 @@ bool Tracker_Held(const Pointer_Tracker& tracker, int button) {
 
 void Tracker_Forget_Position(Pointer_Tracker& tracker) {
     tracker.col = tracker.row = 0;
-}
-
-std::optional<int> Focus_Row(const platform::Text_Page& page) {
-    for (std::size_t cell = 0; cell * 2 < page.size(); ++cell) {
-        if (page[cell * 2] == Menu_Marker) return static_cast<int>(cell / platform::Text_Columns) + 1;
-    }
-    return std::nullopt;
 }
 
 }  // namespace frontends

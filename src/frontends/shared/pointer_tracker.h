@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "frontends/shared/host_loop.h"
-#include "platform/video_memory.h"
+#include "frontends/shared/screen_reading.h"
 
 namespace frontends {
 
@@ -60,10 +60,5 @@ bool Tracker_Queued(const Pointer_Tracker& tracker);
 bool Tracker_Held(const Pointer_Tracker& tracker, int button);
 // The pointer's cell is no longer known (after a suspend).
 void Tracker_Forget_Position(Pointer_Tracker& tracker);
-
-// The row of the page the program's attention is on, where the page shows
-// it: the menu marks its highlighted entry with character 16 (a small
-// right-pointing triangle) in its marker column.
-std::optional<int> Focus_Row(const platform::Text_Page& page);
 
 }  // namespace frontends

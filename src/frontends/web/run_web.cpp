@@ -23,6 +23,7 @@
 #include "frontends/shared/host_run.h"
 #include "frontends/shared/key_places.h"
 #include "frontends/shared/pointer_tracker.h"
+#include "frontends/shared/screen_reading.h"
 #include "frontends/shared/vga_renderer.h"
 #include "frontends/shared/vga_timing.h"
 #include "frontends/web/page_script.h"
@@ -98,6 +99,10 @@ std::pair<int, int> Changed_Rows(const Vga_Pixels& a, const Vga_Pixels& b) {
         --last;
     return {first, last};
 }
+
+// The page is not shown (another tab, a minimised window): it shows no
+// blink phases, so nothing wakes the loop for them.
+bool Page_Hidden = false;
 
 class Web_Io final : public Host_Io {
 public:
@@ -246,6 +251,7 @@ void Web_Io::Deliver(const Script_Item& item) {
 std::optional<uint64_t> Web_Io::Present(uint64_t now_us) {
     const bool whole = screen_.redraw;
     if (Vga_Update(screen_, now_us)) Draw(whole);
+    if (Page_Hidden) return std::nullopt;
     return Vga_Next_Change(screen_, now_us);
 }
 
@@ -439,5 +445,24 @@ EMSCRIPTEN_KEEPALIVE const int* appgen_cursor() {
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* appgen_palette() {
     return platform::Dac().data();
+}
+
+// The page is hidden (1) or shown again (0).
+EMSCRIPTEN_KEEPALIVE void appgen_page_hidden(int hidden) {
+    Page_Hidden = hidden != 0;
+}
+
+// What the screen says, for the page's screen reader text, one a line: the
+// menu entry under the bar, "1" when a field is being edited (else "0"),
+// that field's text, the prompt row, then the 25 rows of the page.
+EMSCRIPTEN_KEEPALIVE const char* appgen_reading() {
+    static std::string text;
+    const platform::Text_Page& page = platform::Visible_Page();
+    const Screen_Reading reading = Read_Screen(page, platform::Cursor());
+    text = reading.menu_entry + '\n' + (reading.field ? "1\n" + *reading.field : "0\n") + '\n' +
+           reading.prompt_row;
+    for (int row = 1; row <= platform::Text_Rows; ++row)
+        text += '\n' + Screen_Row_Text(page, row);
+    return text.c_str();
 }
 }

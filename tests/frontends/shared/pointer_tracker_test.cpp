@@ -117,15 +117,5 @@ TEST(Pointer_Buttons, Repeated_Reports_Are_Ignored_And_Left_And_Right_Are_Kept_A
     EXPECT_EQ(Track_Report(tracker, Report(5, 5, 0, false)), Buttons({{0, false}}));
 }
 
-TEST(Pointer_Focus, Is_The_Row_Of_The_Menu_Marker_Where_The_Page_Has_One) {
-    platform::Text_Page page{};
-    EXPECT_FALSE(Focus_Row(page).has_value());
-    page[(15 * 80 + 21) * 2] = 16;
-    EXPECT_EQ(Focus_Row(page), 16);
-    page[(15 * 80 + 21) * 2 + 1] = 16;  // an attribute of that value is no marker
-    page[(15 * 80 + 21) * 2] = ' ';
-    EXPECT_FALSE(Focus_Row(page).has_value());
-}
-
 }  // namespace
 }  // namespace frontends

@@ -24,14 +24,20 @@ def serve(directory):
     return server
 
 
-def open_browser(profile, downloads=None, logs=False):
+# A phone: 390 x 844 CSS pixels at 3 device pixels each, a touch screen.
+PHONE = {"deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3, "touch": True},
+         "userAgent": "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) "
+                      "Chrome/156.0 Mobile Safari/537.36"}
+
+
+def open_browser(profile, downloads=None, logs=False, phone=False, size=(1000, 700)):
     """Headless chromium with the fresh profile directory `profile`;
-    downloads land in `downloads` without asking."""
+    downloads land in `downloads` without asking. `phone` emulates PHONE."""
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for arg in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
-                "--window-size=1000,700"]:
+                "--window-size=%d,%d" % size]:
         options.add_argument(arg)
     # Chromium's sandbox refuses to run as root.
     if os.geteuid() == 0:
@@ -42,6 +48,8 @@ def open_browser(profile, downloads=None, logs=False):
             "download.prompt_for_download": False,
             "profile.default_content_setting_values.automatic_downloads": 1,
         })
+    if phone:
+        options.add_experimental_option("mobileEmulation", PHONE)
     if logs:
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)

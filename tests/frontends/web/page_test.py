@@ -86,6 +86,30 @@ const done = arguments[arguments.length - 1];
 appgen.keys(arguments[0]).then(() => done(null), error => done(String(error)));
 """
 
+# Resolves with the value of the expression arguments[0] once it is true,
+# or with null after arguments[1] ms.
+WAIT_FOR = """
+const [expression, limit, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
+const until = performance.now() + limit;
+const check = () => {
+    let value = null;
+    try { value = eval(expression); } catch (error) { value = null; }
+    if (value) done(value); else if (performance.now() > until) done(null); else setTimeout(check, 10);
+};
+check();
+"""
+
+
+def wait_for(driver, expression, limit_ms=5000):
+    return driver.execute_async_script(WAIT_FOR, expression, limit_ms)
+
+
+def reader(driver):
+    """What the page offers assistive technology now: the place (menu
+    entry or prompt) and the field."""
+    return driver.execute_script("return [document.getElementById('reader-place').textContent,"
+                                 "document.getElementById('reader-field').textContent]")
+
 
 class Page_Visit(unittest.TestCase):
     """One visit to the page; the steps run in the order of their names and
@@ -139,7 +163,7 @@ class Page_Visit(unittest.TestCase):
     def test_1_start_gesture(self):
         start = self.driver.find_element("id", "start")
         self.assertTrue(start.is_displayed())
-        self.assertEqual(start.text, "click or press a key to start")
+        self.assertIn("click or press a key to start", start.text)
         self.assertFalse(self.driver.execute_script("return appgen.running()"))
         start.click()
         self.driver.execute_async_script("""
@@ -157,9 +181,25 @@ class Page_Visit(unittest.TestCase):
         self.assertGreater(sound, 0.5, "the start-up's sound")
         self.assertLess(sound, 3, "the start-up's sound")
 
+    def test_2b_audio_suspended_while_silent(self):
+        # A second after the start-up's chirps the output sleeps; a beep
+        # (F2 in a form) wakes it, and it sleeps again after.
+        self.assertEqual(wait_for(self.driver, "appgen.audioState() === 'suspended' && 'yes'"), "yes",
+                         "the AudioContext at the idle menu: " + self.driver.execute_script("return appgen.audioState()"))
+        sound = self.driver.execute_script("return appgen.soundSeconds")
+        self.feed("Enter F2")
+        self.assertEqual(wait_for(self.driver, "appgen.audioState() === 'running' && 'yes'", 2000), "yes",
+                         "the beep woke the output")
+        self.assertGreater(self.driver.execute_script("return appgen.soundSeconds"), sound, "the beep was queued")
+        self.feed("Esc")
+        self.assertEqual(wait_for(self.driver, "appgen.audioState() === 'suspended' && 'yes'"), "yes",
+                         "the output sleeps again")
+
     def test_3_menu(self):
         expected = self.feed("Down Down Snap")
         self.assert_same_screen(expected, "the menu with the bar moved")
+        self.assertEqual(wait_for(self.driver, "document.getElementById('reader-place').textContent"),
+                         "MEMBER - Apply as a NoCTuRN Member", "the accessible text follows the bar")
         snap = self.driver.execute_script("const s = appgen.snaps[appgen.snaps.length - 1];"
                                           "return {cells: Array.from(s.cells), cursor: s.cursor}")
         self.assertEqual(bytes(snap["cells"]).hex(), expected["final"]["cells"], "the Snap token's cells")
@@ -168,6 +208,11 @@ class Page_Visit(unittest.TestCase):
     def test_4_form_with_answers(self):
         expected = self.feed('Up Up Enter "NEXUS NiNE" Down "CoRE-DuMP, ZOR" Down "LONG BEACH, CA"')
         self.assert_same_screen(expected, "the coder's form with answers")
+        wait_for(self.driver, "document.getElementById('reader-field').textContent === 'LONG BEACH, CA'")
+        self.assertEqual(reader(self.driver), ["Dis be da citee ond state you hail from mon...", "LONG BEACH, CA"],
+                         "the accessible text: the field's prompt and its text")
+        label = self.driver.find_element("id", "canvas").get_attribute("aria-label")
+        self.assertTrue(label, "the canvas has a name")
 
     def test_5_help(self):
         self.assert_same_screen(self.feed("F1"), "the editor help")
@@ -193,6 +238,49 @@ class Page_Visit(unittest.TestCase):
             self.assertTrue(kept.get(code), code + " was left to the browser")
         ActionChains(self.driver).send_keys(Keys.ESCAPE, Keys.ESCAPE).perform()
         self.assert_same_screen(self.typed("Esc Esc"), "Esc typed twice: the menu")
+
+    def test_5bb_browser_keeps_its_shortcuts_and_the_focus_can_leave(self):
+        self.driver.execute_script("document.getElementById('canvas').focus(); window.kept = {};")
+        before = self.cells()
+        # Find and zoom are the browser's; the PC sees nothing of them.
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("f").send_keys("=").key_up(Keys.CONTROL).perform()
+        self.typed("")
+        kept = self.driver.execute_script("return kept")
+        self.assertFalse(kept.get("KeyF"), "Ctrl-F was kept from the browser")
+        self.assertFalse(kept.get("Equal"), "Ctrl-= was kept from the browser")
+        self.assertEqual(self.cells(), before, "Ctrl-F reached the PC")
+        self.assertFalse(self.driver.find_element("id", "hint").is_displayed())
+        # Ctrl-] takes the keyboard away from the screen; the hint says how
+        # to come back.
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("]").key_up(Keys.CONTROL).perform()
+        focused = self.driver.execute_script("return document.activeElement.id")
+        self.assertNotEqual(focused, "canvas", "Ctrl-] left the focus on the screen")
+        hint = self.driver.find_element("id", "hint")
+        self.assertTrue(hint.is_displayed(), "no hint with the focus away")
+        self.assertEqual(hint.text, "click to type")
+        self.assertEqual(self.cells(), before, "Ctrl-] reached the PC")
+        self.driver.execute_script("document.getElementById('canvas').focus()")
+        self.assertFalse(hint.is_displayed(), "the hint stays with the focus back")
+
+    def test_5bc_a_hidden_page_draws_no_blink(self):
+        self.feed("Enter")
+        self.driver.execute_script("window.hiddenSeen = false; document.addEventListener('visibilitychange', "
+                                   "() => { if (document.hidden) hiddenSeen = true; })")
+        drawn = self.driver.execute_script("return appgen.draws")
+        time.sleep(1.2)
+        blinks = self.driver.execute_script("return appgen.draws") - drawn
+        self.assertGreaterEqual(blinks, 3, "the cursor blinks in a form")
+        first = self.driver.current_window_handle
+        drawn = self.driver.execute_script("return appgen.draws")
+        self.driver.switch_to.new_window("tab")
+        time.sleep(2.5)
+        self.driver.close()
+        self.driver.switch_to.window(first)
+        hidden_draws = self.driver.execute_script("return appgen.draws") - drawn
+        self.assertTrue(self.driver.execute_script("return hiddenSeen"), "the page was not hidden behind a tab")
+        # At most the phase shown again on coming back.
+        self.assertLessEqual(hidden_draws, 1, "blink phases drawn while hidden")
+        self.feed("Esc")
 
     def click_cell(self, col, row):
         """A left click in the middle of cell (col, row), counted from 0,

@@ -1,0 +1,115 @@
+#include "frontends/shared/screen_reading.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "data/cp437.h"
+
+namespace frontends {
+
+namespace {
+
+constexpr uint8_t Menu_Marker = 16;
+// White on blue: the field being edited (and the menu's bar).
+constexpr uint8_t Active_Field_Attribute = 0x1F;
+// What fills the unused end of a field: the pad character and blanks.
+constexpr uint8_t Pad_Char = 250;
+constexpr int Prompt_Row = 24;
+
+std::size_t Cell(int col, int row) {
+    return static_cast<std::size_t>((row - 1) * platform::Text_Columns + (col - 1)) * 2;
+}
+
+uint8_t Char_At(const platform::Text_Page& page, int col, int row) {
+    return page[Cell(col, row)];
+}
+
+uint8_t Attribute_At(const platform::Text_Page& page, int col, int row) {
+    return page[Cell(col, row) + 1];
+}
+
+bool Blank(uint8_t c) {
+    return c == ' ' || c == 0 || c == 255;
+}
+
+// Columns `first` to `last` of `row` as words: blanks at either end left
+// out, runs of blanks inside as one space.
+std::string Words(const platform::Text_Page& page, int row, int first, int last) {
+    std::string cp437;
+    for (int col = first; col <= last; ++col) {
+        const uint8_t c = Char_At(page, col, row);
+        if (Blank(c)) {
+            if (!cp437.empty() && cp437.back() != ' ') cp437.push_back(' ');
+        } else {
+            cp437.push_back(static_cast<char>(c));
+        }
+    }
+    if (!cp437.empty() && cp437.back() == ' ') cp437.pop_back();
+    return data::Cp437_To_Utf8(cp437);
+}
+
+std::string Menu_Entry(const platform::Text_Page& page, int row) {
+    int marker = 1;
+    while (Char_At(page, marker, row) != Menu_Marker)
+        ++marker;
+    if (marker == platform::Text_Columns) return {};
+    const uint8_t bar = Attribute_At(page, marker + 1, row);
+    int last = marker + 1;
+    while (last < platform::Text_Columns && Attribute_At(page, last + 1, row) == bar)
+        ++last;
+    return Words(page, row, marker + 1, last);
+}
+
+// The run of white-on-blue cells the cursor stands in, or just after (at
+// the end of a full field); its text without the padding.
+std::optional<std::string> Field_Text(const platform::Text_Page& page, const platform::Cursor_State& cursor) {
+    if (cursor.hidden || cursor.col < 1 || cursor.col > platform::Text_Columns || cursor.row < 1 ||
+        cursor.row > platform::Text_Rows)
+        return std::nullopt;
+    const int row = cursor.row;
+    int col = cursor.col;
+    if (Attribute_At(page, col, row) != Active_Field_Attribute) {
+        if (col == 1 || Attribute_At(page, col - 1, row) != Active_Field_Attribute) return std::nullopt;
+        --col;
+    }
+    int first = col, last = col;
+    while (first > 1 && Attribute_At(page, first - 1, row) == Active_Field_Attribute)
+        --first;
+    while (last < platform::Text_Columns && Attribute_At(page, last + 1, row) == Active_Field_Attribute)
+        ++last;
+    while (last >= first && (Char_At(page, last, row) == Pad_Char || Blank(Char_At(page, last, row))))
+        --last;
+    std::string cp437;
+    for (int at = first; at <= last; ++at)
+        cp437.push_back(static_cast<char>(Char_At(page, at, row)));
+    return data::Cp437_To_Utf8(cp437);
+}
+
+}  // namespace
+
+std::optional<int> Focus_Row(const platform::Text_Page& page) {
+    for (std::size_t cell = 0; cell * 2 < page.size(); ++cell) {
+        if (page[cell * 2] == Menu_Marker) return static_cast<int>(cell / platform::Text_Columns) + 1;
+    }
+    return std::nullopt;
+}
+
+Screen_Reading Read_Screen(const platform::Text_Page& page, const platform::Cursor_State& cursor) {
+    Screen_Reading reading;
+    if (const std::optional<int> row = Focus_Row(page)) reading.menu_entry = Menu_Entry(page, *row);
+    reading.field = Field_Text(page, cursor);
+    if (reading.field) reading.prompt_row = Words(page, Prompt_Row, 1, platform::Text_Columns);
+    return reading;
+}
+
+std::string Screen_Row_Text(const platform::Text_Page& page, int row) {
+    int last = platform::Text_Columns;
+    while (last > 0 && Blank(Char_At(page, last, row)))
+        --last;
+    std::string cp437;
+    for (int col = 1; col <= last; ++col)
+        cp437.push_back(static_cast<char>(Char_At(page, col, row)));
+    return data::Cp437_To_Utf8(cp437);
+}
+
+}  // namespace frontends

@@ -1,0 +1,35 @@
+// What the screen says, read off the PC's text page and cursor the way a
+// person reads it, for front ends that offer it again in words (the web
+// page's screen reader text) or act on it (a pointer's click on a menu
+// entry). Only the page and the cursor are read: the menu marks its
+// highlighted entry with character 16 (a small right-pointing triangle)
+// in front of the bar, the field being edited is drawn white on blue with
+// the cursor in it, and the forms show a field's prompt, and the
+// program's questions, on the prompt row.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/bios_video.h"
+#include "platform/video_memory.h"
+
+namespace frontends {
+
+struct Screen_Reading {
+    std::string menu_entry;            // the highlighted menu entry; empty when no menu shows
+    std::optional<std::string> field;  // the text of the field being edited, when one is
+    std::string prompt_row;            // the prompt row while a field is edited: its prompt or a question
+    bool operator==(const Screen_Reading&) const = default;
+};
+
+// The row of the page the program's attention is on, from 1, where the page
+// shows it: the row of the menu marker.
+std::optional<int> Focus_Row(const platform::Text_Page& page);
+// The menu entry, the field and the prompt row as the page shows them now,
+// in UTF-8, runs of blanks as one space.
+Screen_Reading Read_Screen(const platform::Text_Page& page, const platform::Cursor_State& cursor);
+// Row `row` (from 1) of the page in UTF-8, trailing blanks left out.
+std::string Screen_Row_Text(const platform::Text_Page& page, int row);
+
+}  // namespace frontends
