@@ -104,6 +104,14 @@ def wait_for(driver, expression, limit_ms=5000):
     return driver.execute_async_script(WAIT_FOR, expression, limit_ms)
 
 
+def wait_text(driver, element_id, expected, limit_ms=3000):
+    """The text of element `element_id` once it is `expected`, or at the
+    time limit."""
+    wait_for(driver, "document.getElementById(%s).textContent === %s" % (json.dumps(element_id),
+                                                                        json.dumps(expected)), limit_ms)
+    return driver.execute_script("return document.getElementById(arguments[0]).textContent", element_id)
+
+
 def reader(driver):
     """What the page offers assistive technology now: the place (menu
     entry or prompt) and the field."""
@@ -131,6 +139,7 @@ class Page_Visit(unittest.TestCase):
     def tearDownClass(cls):
         cls.driver.quit()
         cls.server.shutdown()
+        cls.server.server_close()
         shutil.rmtree(cls.work)
 
     def feed(self, script):
@@ -198,7 +207,7 @@ class Page_Visit(unittest.TestCase):
     def test_3_menu(self):
         expected = self.feed("Down Down Snap")
         self.assert_same_screen(expected, "the menu with the bar moved")
-        self.assertEqual(wait_for(self.driver, "document.getElementById('reader-place').textContent"),
+        self.assertEqual(wait_text(self.driver, "reader-place", "MEMBER - Apply as a NoCTuRN Member"),
                          "MEMBER - Apply as a NoCTuRN Member", "the accessible text follows the bar")
         snap = self.driver.execute_script("const s = appgen.snaps[appgen.snaps.length - 1];"
                                           "return {cells: Array.from(s.cells), cursor: s.cursor}")
@@ -208,7 +217,7 @@ class Page_Visit(unittest.TestCase):
     def test_4_form_with_answers(self):
         expected = self.feed('Up Up Enter "NEXUS NiNE" Down "CoRE-DuMP, ZOR" Down "LONG BEACH, CA"')
         self.assert_same_screen(expected, "the coder's form with answers")
-        wait_for(self.driver, "document.getElementById('reader-field').textContent === 'LONG BEACH, CA'")
+        wait_text(self.driver, "reader-field", "LONG BEACH, CA")
         self.assertEqual(reader(self.driver), ["Dis be da citee ond state you hail from mon...", "LONG BEACH, CA"],
                          "the accessible text: the field's prompt and its text")
         label = self.driver.find_element("id", "canvas").get_attribute("aria-label")
@@ -399,9 +408,266 @@ class Page_Visit(unittest.TestCase):
         self.assertEqual(errors, [])
 
 
+def tap(driver, element, dx=None, dy=None):
+    """A finger's tap on `element` (at dx, dy CSS pixels from its top left
+    corner; its middle when not given), as a touch screen sends it."""
+    box = element.rect
+    x = box["x"] + (box["width"] / 2 if dx is None else dx)
+    y = box["y"] + (box["height"] / 2 if dy is None else dy)
+    scroll = driver.execute_script("return [scrollX, scrollY]")
+    point = {"x": x - scroll[0], "y": y - scroll[1]}
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def wait_running(driver):
+    driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        const check = () => appgen.running() ? done() : setTimeout(check, 10);
+        check();""")
+
+
+class Phone_Visit(unittest.TestCase):
+    """The page on a phone (390 x 844, touch, no keyboard): the screen fits
+    the width, the key bar shows, taps choose and press, and the phone's
+    own keyboard types into the form through the text input."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="appgen-web-phone-")
+        cls.server = serve(ARGS.page)
+        cls.driver = open_browser(os.path.join(cls.work, "profile"), phone=True, logs=True)
+        cls.driver.get("http://127.0.0.1:%d/index.html" % cls.server.server_address[1])
+        cls.driver.execute_script("window.savedInPage = []; appgen.onSaved((name, bytes) => "
+                                  "savedInPage.push({name, bytes: Array.from(bytes)}));")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        cls.server.shutdown()
+        cls.server.server_close()
+        shutil.rmtree(cls.work)
+
+    def bar(self, label):
+        return self.driver.find_element("xpath", "//div[@id='keybar']/button[normalize-space()='%s']" % label)
+
+    def feed(self, script):
+        self.assertIsNone(self.driver.execute_async_script(KEYS, script))
+
+    def cells_text(self):
+        return bytes(self.driver.execute_script("return Array.from(appgen.page())"))[::2].decode("cp437")
+
+    def test_1_screen_fits_the_width_and_the_bar_shows(self):
+        wait_for(self.driver, "appgen.ready()")
+        tap(self.driver, self.driver.find_element("id", "start"))
+        wait_running(self.driver)
+        self.feed("")
+        width = self.driver.execute_script("return document.documentElement.clientWidth")
+        canvas = self.driver.find_element("id", "canvas").rect
+        self.assertGreaterEqual(canvas["x"], 0)
+        self.assertLessEqual(canvas["x"] + canvas["width"], width, "the screen is wider than the phone")
+        self.assertGreater(canvas["width"], width * 0.9, "the screen does not fill the width")
+        self.assertAlmostEqual(canvas["height"] / canvas["width"], 400 / 720, places=2)
+        self.assertEqual(self.driver.execute_script("return document.documentElement.scrollWidth"), width,
+                         "the page scrolls sideways")
+        keybar = self.driver.find_element("id", "keybar")
+        self.assertTrue(keybar.is_displayed(), "no key bar on a touch screen without a keyboard")
+        labels = [b.text for b in keybar.find_elements("tag name", "button")]
+        for key in ["Esc", "Tab", "Enter", "F1", "F10", "Alt-X"]:
+            self.assertIn(key, labels)
+        self.assertEqual(len([b for b in labels if b in "\u2190\u2191\u2192\u2193"]), 4, "the cursor keys")
+        self.driver.save_screenshot(os.path.join(ARGS.shots, "phone-menu.png")) if ARGS.shots else None
+
+    def test_2_bar_keys_move_the_bar(self):
+        tap(self.driver, self.bar("\u2193"))
+        self.feed("")
+        self.assertEqual(wait_text(self.driver, "reader-place", "COURiER - Apply as a VoRLaX Courier"),
+                         "COURiER - Apply as a VoRLaX Courier")
+        tap(self.driver, self.bar("\u2191"))
+        self.feed("")
+        self.assertIn("\x10CODER", self.cells_text())
+
+    def test_3_tap_on_a_menu_entry_chooses_it(self):
+        # MEMBER, two rows below the bar on CODER (row 17 from 0).
+        canvas = self.driver.find_element("id", "canvas")
+        scale = canvas.rect["width"] / 720
+        tap(self.driver, canvas, 30 * 9 * scale, (17 * 16 + 8) * scale)
+        self.feed("")
+        self.assertIn("What Can You Do For ZOR", self.cells_text(), "the tap chose the member's form")
+        tap(self.driver, self.bar("Esc"))
+        self.feed("")
+        self.assertIn("\x10MEMBER", self.cells_text())
+
+    def test_4_phone_keyboard_types_into_the_form_and_f10_saves(self):
+        tap(self.driver, self.bar("\u2191"))
+        tap(self.driver, self.bar("\u2191"))
+        tap(self.driver, self.bar("Enter"))
+        self.feed("")
+        typing = self.driver.find_element("id", "typing")
+        tap(self.driver, typing)
+        self.assertEqual(self.driver.execute_script("return document.activeElement.id"), "typing")
+        # As an Android keyboard sends it: a key of no name, then the text.
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyDown", "key": "Unidentified",
+                                                               "windowsVirtualKeyCode": 229})
+        self.driver.execute_cdp_cmd("Input.insertText", {"text": "Fox"})
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyUp", "key": "Unidentified",
+                                                               "windowsVirtualKeyCode": 229})
+        self.driver.execute_cdp_cmd("Input.insertText", {"text": " Tr\u00e9s"})
+        self.feed("")
+        self.assertEqual(wait_text(self.driver, "reader-field", "Fox Tr\u00e9s"), "Fox Tr\u00e9s",
+                         "the text typed on the phone's keyboard")
+        self.assertEqual(typing.get_attribute("value"), "", "the text input keeps what it passed on")
+        self.assertTrue(self.driver.execute_script("return appgen.unsaved()"), "answers typed count as unsaved")
+        self.driver.save_screenshot(os.path.join(ARGS.shots, "phone-form.png")) if ARGS.shots else None
+        tap(self.driver, self.bar("Tab"))
+        self.driver.execute_cdp_cmd("Input.insertText", {"text": "ZOR"})
+        tap(self.driver, self.bar("F10"))
+        self.feed("")
+        saved = self.driver.execute_script("return savedInPage")
+        self.assertEqual([f["name"] for f in saved], ["FoxT-cod.zor"])
+        self.assertTrue(bytes(saved[0]["bytes"]).startswith("Fox Tr\u00e9s\r\nZOR\r\n".encode("cp437")))
+        notice = self.driver.find_element("id", "notice")
+        self.assertTrue(notice.is_displayed(), "no notice of the save")
+        self.assertIn("FoxT-cod.zor", notice.text)
+        self.assertFalse(self.driver.execute_script("return appgen.unsaved()"), "saved answers still unsaved")
+        self.assertIn("\x10CODER", self.cells_text(), "back at the menu")
+
+    def test_5_alt_x_from_the_bar_ends(self):
+        tap(self.driver, self.bar("Alt-X"))
+        self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const check = () => appgen.running() ? setTimeout(check, 10) : done();
+            check();""")
+        self.assertEqual(self.driver.execute_script("return appgen.exitCode"), 0)
+
+    def test_9_no_console_errors(self):
+        errors = [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+
+class Saved_Across_Visits(unittest.TestCase):
+    """The saved files live in the browser: a reload lists them again, each
+    downloadable and deletable; a form with unsaved answers asks before
+    the page goes."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="appgen-web-reload-")
+        self.server = serve(ARGS.page)
+        self.driver = open_browser(os.path.join(self.work, "profile"))
+        self.url = "http://127.0.0.1:%d/index.html" % self.server.server_address[1]
+        self.driver.get(self.url)
+
+    def tearDown(self):
+        self.driver.quit()
+        self.server.shutdown()
+        self.server.server_close()
+        shutil.rmtree(self.work)
+
+    def start(self):
+        wait_for(self.driver, "appgen.ready()")
+        self.driver.execute_script("appgen.start()")
+        wait_running(self.driver)
+
+    def listed(self):
+        wait_for(self.driver, "document.querySelectorAll('#files li').length > 0", 2000)
+        return [link.text for link in self.driver.find_elements("css selector", "#files li a")]
+
+    def test_reload_keeps_the_saved_list_and_delete_removes(self):
+        self.start()
+        self.assertIsNone(self.driver.execute_async_script(KEYS, 'Enter "Blue Fox" F10 Down Enter "Al" F10'))
+        self.assertEqual(self.listed(), ["Blue-cod.zor", "Al-cou.zor"])
+        self.driver.refresh()
+        self.assertEqual(self.listed(), ["Blue-cod.zor", "Al-cou.zor"], "the list after a reload")
+        link = self.driver.find_element("link text", "Blue-cod.zor")
+        self.assertEqual(link.get_attribute("download"), "Blue-cod.zor")
+        content = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            fetch(arguments[0]).then(r => r.arrayBuffer()).then(b => done(Array.from(new Uint8Array(b))));""",
+                                                   link.get_attribute("href"))
+        self.assertEqual(bytes(content), b"Blue Fox" + b"\r\n" * 13, "the kept file's bytes")
+        self.driver.find_element("css selector", "button[aria-label='delete Blue-cod.zor']").click()
+        self.assertEqual(self.listed(), ["Al-cou.zor"])
+        self.driver.refresh()
+        self.assertEqual(self.listed(), ["Al-cou.zor"], "a deleted file came back")
+
+    def test_unsaved_answers_ask_before_leaving(self):
+        self.start()
+        self.assertIsNone(self.driver.execute_async_script(KEYS, "Enter"))
+        self.driver.find_element("id", "canvas").send_keys("Blue")
+        self.driver.execute_async_script(KEYS, "")
+        self.assertTrue(self.driver.execute_script("return appgen.unsaved()"))
+        asks = "const e = new Event('beforeunload', {cancelable: true}); dispatchEvent(e); return e.defaultPrevented"
+        self.assertTrue(self.driver.execute_script(asks), "leaving a form with answers does not ask")
+        self.driver.find_element("id", "canvas").send_keys(Keys.ESCAPE)
+        self.driver.execute_async_script(KEYS, "")
+        wait_for(self.driver, "!appgen.unsaved()", 2000)
+        self.assertFalse(self.driver.execute_script(asks), "leaving the menu asks")
+
+
+class Loading(unittest.TestCase):
+    """The one-file form from disk, and a failure to load said in words."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="appgen-web-load-")
+        self.driver = open_browser(os.path.join(self.work, "profile"), logs=True)
+
+    def tearDown(self):
+        self.driver.quit()
+        shutil.rmtree(self.work)
+
+    def copy(self, names):
+        folder = tempfile.mkdtemp(dir=self.work)
+        for name in names:
+            shutil.copy(os.path.join(ARGS.page, name), folder)
+        return folder
+
+    def failure(self):
+        return wait_for(self.driver, "!document.getElementById('failure').hidden && "
+                                     "document.getElementById('failure').textContent", 10000)
+
+    def test_one_file_from_disk_runs_to_the_menu(self):
+        folder = self.copy(["appgen.html"])
+        self.driver.get("file://" + os.path.join(folder, "appgen.html"))
+        self.assertEqual(wait_for(self.driver, "appgen.ready() && 'ready'", 20000), "ready")
+        self.assertIn("click or press a key to start", self.driver.find_element("id", "status").text)
+        self.driver.find_element("id", "start").click()
+        wait_running(self.driver)
+        self.assertIsNone(self.driver.execute_async_script(KEYS, "Down"))
+        text = bytes(self.driver.execute_script("return Array.from(appgen.page())"))[::2].decode("cp437")
+        self.assertIn("Slap Enter Over Your Choice", text)
+        self.assertIn("\x10COURiER", text)
+        errors = [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+    def test_three_files_from_disk_say_to_use_the_one_file(self):
+        folder = self.copy(["index.html", "appgen.js", "appgen.wasm"])
+        self.driver.get("file://" + os.path.join(folder, "index.html"))
+        message = self.failure()
+        self.assertIsNotNone(message, "no message for the three files opened from disk")
+        self.assertIn("appgen.html", message)
+        self.assertIn("web server", message)
+
+    def test_missing_module_is_said_in_words(self):
+        for missing in ["appgen.wasm", "appgen.js"]:
+            with self.subTest(missing=missing):
+                folder = self.copy([n for n in ["index.html", "appgen.js", "appgen.wasm"] if n != missing])
+                server = serve(folder)
+                try:
+                    self.driver.get("http://127.0.0.1:%d/index.html" % server.server_address[1])
+                    message = self.failure()
+                finally:
+                    server.shutdown()
+                    server.server_close()
+                self.assertIsNotNone(message, "no message without " + missing)
+                self.assertIn("could not be loaded", message)
+                self.assertIn(missing if missing == "appgen.js" else "404", message)
+                self.assertFalse(self.driver.find_element("id", "start").is_displayed())
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True)
     parser.add_argument("--appgen", required=True)
+    parser.add_argument("--shots", help="a folder for screenshots of the phone")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
