@@ -28,7 +28,8 @@ const std::string Affiliations_Prompt = "Enter your current affiliations only!";
 
 const Reading_Case Reading_Cases[] = {
     {"Menu_Gives_The_Entry_Under_The_Bar", [] {}, {"CODER - Apply as a ZyPHeR Coder", std::nullopt, ""}},
-    {"Menu_Follows_The_Bar", [] { test_support::Queue_Extended(Down); },
+    {"Menu_Follows_The_Bar",
+     [] { test_support::Queue_Extended(Down); },
      {"COURiER - Apply as a VoRLaX Courier", std::nullopt, ""}},
     {"Form_Gives_The_Field_And_Its_Prompt",
      [] {
@@ -83,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(Screen, Reading, ::testing::ValuesIn(Reading_Cases), Ca
 
 TEST(Screen_Row, Is_The_Row_In_Utf8_Without_Its_Trailing_Blanks) {
     platform::Text_Page page{};
-    const std::string text = "\x10" "Caf\x82 ";
+    const std::string text =
+        "\x10"
+        "Caf\x82 ";
     for (std::size_t i = 0; i < text.size(); ++i)
         page[(2 * 80 + 3 + i) * 2] = static_cast<uint8_t>(text[i]);
     EXPECT_EQ(Screen_Row_Text(page, 3), "   \u25baCaf\u00e9");

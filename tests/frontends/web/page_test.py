@@ -273,22 +273,25 @@ class Page_Visit(unittest.TestCase):
 
     def test_5bc_a_hidden_page_draws_no_blink(self):
         self.feed("Enter")
-        self.driver.execute_script("window.hiddenSeen = false; document.addEventListener('visibilitychange', "
-                                   "() => { if (document.hidden) hiddenSeen = true; })")
-        drawn = self.driver.execute_script("return appgen.draws")
+        # Each draw with the time and whether the page was hidden, and the
+        # moments it was hidden and shown.
+        self.driver.execute_script("""
+            window.drawLog = []; window.hiddenAt = null;
+            const page = Module.appgenPage, draw = page.draw;
+            page.draw = function () { drawLog.push([performance.now(), document.hidden]); draw.apply(page, arguments); };
+            document.addEventListener('visibilitychange', () => { if (document.hidden) hiddenAt = performance.now(); });""")
         time.sleep(1.2)
-        blinks = self.driver.execute_script("return appgen.draws") - drawn
-        self.assertGreaterEqual(blinks, 3, "the cursor blinks in a form")
+        self.assertGreaterEqual(len(self.driver.execute_script("return drawLog")), 3, "the cursor blinks in a form")
         first = self.driver.current_window_handle
-        drawn = self.driver.execute_script("return appgen.draws")
         self.driver.switch_to.new_window("tab")
         time.sleep(2.5)
         self.driver.close()
         self.driver.switch_to.window(first)
-        hidden_draws = self.driver.execute_script("return appgen.draws") - drawn
-        self.assertTrue(self.driver.execute_script("return hiddenSeen"), "the page was not hidden behind a tab")
-        # At most the phase shown again on coming back.
-        self.assertLessEqual(hidden_draws, 1, "blink phases drawn while hidden")
+        hidden_at = self.driver.execute_script("return hiddenAt")
+        self.assertIsNotNone(hidden_at, "the page was not hidden behind a tab")
+        # The phase of the moment it was hidden may still be drawn; none after.
+        late = [t for t, hidden in self.driver.execute_script("return drawLog") if hidden and t > hidden_at + 100]
+        self.assertEqual(late, [], "blink phases drawn while hidden (hidden at %.0f ms)" % hidden_at)
         self.feed("Esc")
 
     def click_cell(self, col, row):
