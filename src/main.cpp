@@ -325,7 +325,9 @@ int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
     for (viewer::Listed_Application& listed : list.applications)
         shown.push_back(std::move(listed.application));
     forms::Set_Applications(std::move(shown));
-    const int code = Run_In_Front_End(line, options, shell::Viewer_Entry);
+    frontends::Options viewing = options;
+    viewing.hold_last_screen = false;
+    const int code = Run_In_Front_End(line, viewing, shell::Viewer_Entry);
     return code != 0 ? code : status;
 }
 

@@ -37,6 +37,9 @@ struct Options {
     Palette_Mode palette = Palette_Mode::Auto;  // --palette auto|set|cells
     // any front end
     std::optional<std::string> audio_out;  // --audio-out FILE.wav
+    // The window keeps the program's last screen until a key, as DOS left
+    // it; the viewer, left with the reviewer's own key, closes at once.
+    bool hold_last_screen = true;
     // every terminal front end: "cp437" or "utf-8" (default: utf-8 in a
     // terminal, cp437 for a caller unless the terminal type is UTF-8's)
     std::optional<std::string> charset;  // --charset

@@ -309,7 +309,7 @@ int Run_Sdl_Window(const Options& options, Program program) {
                                   },
                                   .enter = [&] { ran = true; },
                                   .play = true});
-    if (ran && !io->Closed()) io->Hold_Final_Screen();
+    if (ran && options.hold_last_screen && !io->Closed()) io->Hold_Final_Screen();
     Close_Window(display);
     return code;
 }

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "forms/form_catalogue.h"
+#include "forms/form_viewer.h"
 #include "frontends/front_end.h"
 #include "frontends/shared/snapshot.h"
 #include "frontends/shared/vga_renderer.h"
@@ -212,6 +214,29 @@ TEST_F(Window_Run, Alt_X_Ends_With_0_And_The_Last_Screen_Stays_Until_A_Key) {
     EXPECT_EQ(Seen.stage, 2) << "the exit screen was not held";
     EXPECT_NE(Seen.title.find("ended"), std::string::npos) << Seen.title;
     EXPECT_TRUE(Seen.frame_matches) << "the held frame is not the exit screen";
+}
+
+// A reviewer opens many: Esc closes the viewer's window with no key more.
+TEST_F(Window_Run, The_Viewer_Shows_An_Application_And_Esc_Closes_The_Window_At_Once) {
+    forms::Set_Applications(
+        {{"Blue-cod.zor", &forms::Coder_Definition, std::vector<std::string>(13, "Blue")}});
+    frontends::Set_Frame_Observer([](SDL_Renderer* renderer) {
+        const auto& page = platform::Visible_Page();
+        if (Seen.stage == 0 && frontends::Font_Name() == "styled" && page[(7 * 80 + 14) * 2] == 'B') {
+            Check_Frame(renderer);
+            Push_Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, true);
+            Push_Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, false);
+            Seen.stage = 1;
+        }
+    });
+    frontends::Options options;
+    options.hold_last_screen = false;
+    Watchdog watchdog;
+    const int code = frontends::Run_Sdl_Window(options, shell::Viewer_Entry);
+    EXPECT_FALSE(watchdog.fired) << "the window stayed after Esc, at stage " << Seen.stage;
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Seen.stage, 1) << "the application was not shown";
+    EXPECT_TRUE(Seen.frame_matches) << "the window does not show the form in its colours";
 }
 
 TEST_F(Window_Run, Mouse_Moves_The_Pointer_By_Eight_Mickeys_A_Cell) {
