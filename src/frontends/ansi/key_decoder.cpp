@@ -586,8 +586,18 @@ Step Utf8(std::string_view s, bool final, std::optional<uint8_t>& cp437) {
     return Used(length);
 }
 
+// DoorWay's NUL and scan code: the PC's extended key. Scan code 0 is no key,
+// and a NUL left alone by a pause is dropped.
+Step Nul_Scan(std::string_view s, bool final) {
+    if (s.size() < 2) return final ? Used(1) : More();
+    const uint8_t scan = static_cast<uint8_t>(s[1]);
+    if (scan == 0) return Used(2);
+    return Used(2, Direct(Pc_Key{0, scan}));
+}
+
 Step Parse_Front(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out, bool final) {
     const uint8_t first = static_cast<uint8_t>(s[0]);
+    if (first == 0x00 && decoder.profile.doorway) return Nul_Scan(s, final);
     if (first == 0x1B) return Escape(decoder, s, out, final);
     if (first == 0x1A && decoder.profile.family == Terminal_Family::Bbs) return Used(1, Control_Hit(first));
     if (first == 0x03 || first == 0x1A) {

@@ -66,6 +66,7 @@ Terminal_Profile Caller_Profile(const Caller_Facts& facts) {
     profile.sgr = Sgr_Dialect::Ansi_Bbs;
     profile.wrap = Wrap_Rule::Off_With_Every_Clear;
     profile.cursor_hide = Cursor_Hide_Rule::Long_Updates;
+    profile.doorway = facts.cterm;
     return profile;
 }
 

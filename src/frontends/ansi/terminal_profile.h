@@ -73,6 +73,10 @@ struct Terminal_Profile {
     Wrap_Rule wrap = Wrap_Rule::Off_On_Entry;
     Cursor_Hide_Rule cursor_hide = Cursor_Hide_Rule::Every_Update;
     Quirks quirks = Quirks{}.With(Quirk::Palette_Needs_Nudge);
+    // DoorWay mode (CTerm): NUL and a byte show that byte's glyph, and the
+    // terminal sends an extended key as NUL and its scan code, the BIOS's
+    // own; a NUL is never a key by itself.
+    bool doorway = false;
     bool operator==(const Terminal_Profile&) const = default;
 };
 

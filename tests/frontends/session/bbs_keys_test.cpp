@@ -65,6 +65,62 @@ INSTANTIATE_TEST_SUITE_P(
                       Key_Case{"Cp437_Byte_Is_Its_Character", "\x81", Typed(0x81)}),
     Case_Name{});
 
+// DoorWay mode: SyncTERM sends every extended key as NUL and its scan
+// code, which is the PC's own key.
+std::vector<Input_Event> Decode_Doorway(const std::vector<std::string>& reads) {
+    Key_Decoder decoder;
+    decoder.profile = Caller_Profile({.charset = Charset::Cp437, .cterm = true});
+    std::vector<Input_Event> events;
+    for (const std::string& read : reads)
+        Decode(decoder, read, events);
+    Decode_Timeout(decoder, events);
+    return events;
+}
+
+class Doorway_Keys : public ::testing::TestWithParam<Key_Case> {};
+
+TEST_P(Doorway_Keys, Nul_And_Scan_Code_Is_The_Pc_Key) {
+    const Key_Case& c = GetParam();
+    const std::vector<Input_Event> events = Decode_Doorway({c.bytes});
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Input_Event::Kind::Key);
+    EXPECT_EQ(events[0].key, *c.key);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Doorway_Keys,
+    ::testing::Values(Key_Case{"Up", std::string("\0\x48", 2), Named_Key(Key_Name::Up, Mod_None)},
+                      Key_Case{"PgDn", std::string("\0\x51", 2), Named_Key(Key_Name::PgDn, Mod_None)},
+                      Key_Case{"Del", std::string("\0\x53", 2), Named_Key(Key_Name::Del, Mod_None)},
+                      Key_Case{"Shift_Tab", std::string("\0\x0f", 2), Named_Key(Key_Name::Tab, Mod_Shift)},
+                      Key_Case{"F1", std::string("\0\x3b", 2), Function_Key(1, Mod_None)},
+                      Key_Case{"F10", std::string("\0\x44", 2), Function_Key(10, Mod_None)},
+                      Key_Case{"Alt_F1", std::string("\0\x68", 2), Function_Key(1, Mod_Alt)},
+                      Key_Case{"Ctrl_Left", std::string("\0\x73", 2), Named_Key(Key_Name::Left, Mod_Ctrl)},
+                      Key_Case{"Alt_X", std::string("\0\x2d", 2), Alt_Key('x')},
+                      Key_Case{"Ctrl_2", std::string("\0\x03", 2), Ctrl_2()},
+                      // The scan code is any byte, a control byte too.
+                      Key_Case{"Scan_Code_1B", std::string("\0\x1b", 2), Pc_Key{0, 0x1B}},
+                      Key_Case{"Ansi_Keys_Still_Decode", "\x1b[A", Named_Key(Key_Name::Up, Mod_None)},
+                      Key_Case{"Typed_Character", "a", Typed('a')}),
+    Case_Name{});
+
+TEST(Doorway_Keys_Split, Nul_And_Scan_Code_In_Two_Reads_Are_One_Key) {
+    const std::vector<Input_Event> events = Decode_Doorway({std::string(1, '\0'), "\x48", "x"});
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].key, Named_Key(Key_Name::Up, Mod_None));
+    EXPECT_EQ(events[1].key, Typed('x'));
+}
+
+TEST(Doorway_Keys_Split, A_Nul_Never_Reaches_The_Program) {
+    EXPECT_TRUE(Decode_Doorway({std::string(1, '\0')}).empty()) << "a lone NUL before a pause";
+    EXPECT_TRUE(Decode_Doorway({std::string(2, '\0')}).empty()) << "scan code 0 is no key";
+    EXPECT_TRUE(Decode_Doorway({std::string(10'000, '\0')}).empty()) << "a flood of NUL";
+    const std::vector<Input_Event> events = Decode_Doorway({std::string("\0\0a", 3)});
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].key, Typed('a'));
+}
+
 TEST(Bbs_Reports, Cterm_Answers_Reach_The_Session_Whole) {
     Key_Decoder decoder;
     decoder.profile = Caller_Profile({.charset = Charset::Utf8});
