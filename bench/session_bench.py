@@ -5,6 +5,9 @@
 
 - bytes to the first full menu in cp437 and in utf-8, and what that is in
   seconds at 2400, 9600 and 33600 bps (10 bits a byte on the line);
+- bytes of the menu's paint (from the clear before it to the full menu,
+  font loads, palette strings and audio APCs aside) for a caller whose
+  terminal answers as CTerm (SyncTERM) and for a plain ANSI-BBS one;
 - bytes for one typed character in a field and for one move of the menu bar;
 - N sessions at once: memory per session (proportional set size), CPU while
   all wait, and key-to-frame p99 with N sessions against one.
@@ -16,6 +19,7 @@ the other (raw, no telnet: the bytes counted are the screen's).
 import argparse
 import json
 import os
+import re
 import select
 import socket
 import statistics
@@ -115,6 +119,63 @@ def p99(values):
     return ordered[min(len(ordered) - 1, int(len(ordered) * 0.99))]
 
 
+class Answering_Caller(Caller):
+    """A caller whose terminal answers the device attributes query: as CTerm
+    (SyncTERM, with its font state after) or as a plain VT terminal."""
+
+    def __init__(self, appgen, workdir, cterm):
+        super().__init__(appgen, "cp437", workdir)
+        self.cterm = cterm
+        self.answered = 0
+
+    def read_for_menu(self, limit=START_LIMIT_S):
+        end = time.monotonic() + limit
+        while time.monotonic() < end:
+            quiet = 0.5 if MENU_TEXT in self.received else 1.0
+            ready, _, _ = select.select([self.sock], [], [], quiet)
+            if not ready:
+                if MENU_TEXT in self.received:
+                    return
+                continue
+            data = self.sock.recv(65536)
+            if not data:
+                return
+            self.received += data
+            self.answer()
+
+    def answer(self):
+        while True:
+            at = self.received.find(b"\x1b[", self.answered)
+            if at < 0 or at + 3 > len(self.received):
+                return
+            self.answered = at + 1
+            rest = self.received[at:]
+            if rest.startswith(b"\x1b[c"):
+                self.sock.sendall(b"\x1b[=67;84;101;114;109;1;332c" if self.cterm else b"\x1b[?1;0c")
+            elif rest.startswith(b"\x1b[=1n") and self.cterm:
+                self.sock.sendall(b"\x1b[=1;46;99;0;0;0;0n")
+
+
+# The clear that starts the paint (SGR 0, the profile's modes, home, ED 2),
+# and the strings that are not the paint: font loads (DCS), palette (OSC)
+# and audio (APC).
+CLEAR = re.compile(rb"\x1b\[0m(\x1b\[[?=]\d+[hl])*\x1b\[H\x1b\[2J")
+NOT_PAINT = re.compile(rb"\x1b[P\]_].*?\x1b\\", re.S)
+
+
+def menu_paint(appgen, workdir, cterm):
+    """Bytes of the menu's paint, from the clear before it to the full menu."""
+    caller = Answering_Caller(appgen, workdir, cterm)
+    caller.read_for_menu()
+    received = bytes(caller.received)
+    caller.close()
+    menu = received.find(MENU_TEXT)
+    starts = [m.start() for m in CLEAR.finditer(received[:menu])]
+    if menu < 0 or not starts:
+        return 0
+    return len(NOT_PAINT.sub(b"", received[starts[-1]:]))
+
+
 def first_menu(appgen, charset, workdir):
     caller = Caller(appgen, charset, workdir)
     caller.wait_for(MENU_TEXT)
@@ -183,6 +244,8 @@ def main():
         figures[f"first_menu_bytes_{charset}"] = size
         for bps in (2400, 9600, 33600):
             figures[f"first_menu_seconds_{charset}_{bps}"] = size * 10 / bps
+    figures["menu_paint_bytes_cterm"] = menu_paint(args.appgen, workdir, True)
+    figures["menu_paint_bytes_ansi"] = menu_paint(args.appgen, workdir, False)
     figures["typed_char_bytes"], figures["bar_move_bytes"] = per_key(args.appgen, workdir, args.keys)
     one = many(args.appgen, workdir, 1, args.keys, args.idle)
     lots = many(args.appgen, workdir, args.sessions, max(10, args.keys // 10), args.idle)
@@ -192,6 +255,10 @@ def main():
     rows = [
         ("bytes to the first full menu, cp437", f"{figures['first_menu_bytes_cp437']:,}"),
         ("bytes to the first full menu, utf-8", f"{figures['first_menu_bytes_utf-8']:,}"),
+    ]
+    rows += [
+        ("bytes of the menu's paint, CTerm caller (SyncTERM)", f"{figures['menu_paint_bytes_cterm']:,}"),
+        ("bytes of the menu's paint, plain ANSI-BBS caller", f"{figures['menu_paint_bytes_ansi']:,}"),
     ]
     for bps in (2400, 9600, 33600):
         rows.append((f"seconds to the first menu at {bps} bps, cp437 / utf-8",

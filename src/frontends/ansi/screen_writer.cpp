@@ -1,6 +1,8 @@
 #include "frontends/ansi/screen_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -59,8 +61,24 @@ const std::array<std::string, 256>& Cp437_Glyphs() {
     return glyphs;
 }
 
+// DoorWay mode: every byte is its own glyph, the ones the terminal acts on
+// (the form feed clears a CTerm screen) sent as NUL and the byte.
+const std::array<std::string, 256>& Doorway_Glyphs() {
+    static const std::array<std::string, 256> glyphs = [] {
+        std::array<std::string, 256> table;
+        for (std::size_t c = 0; c < 256; ++c)
+            table[c] = std::string(1, static_cast<char>(c));
+        table[0x00] = " ";
+        for (const int acted_on : {0x07, 0x08, 0x09, 0x0A, 0x0C, 0x0D, 0x1A, 0x1B})
+            table[static_cast<std::size_t>(acted_on)] = std::string{'\0', static_cast<char>(acted_on)};
+        return table;
+    }();
+    return glyphs;
+}
+
 const std::array<std::string, 256>& Glyphs(const Terminal_Profile& profile) {
-    return profile.charset == Charset::Cp437 ? Cp437_Glyphs() : Utf8_Glyphs();
+    if (profile.charset == Charset::Utf8) return Utf8_Glyphs();
+    return profile.doorway ? Doorway_Glyphs() : Cp437_Glyphs();
 }
 
 // Clears the screen and, where the profile says so, sets its modes again
@@ -181,8 +199,61 @@ void Append_Bbs_Sgr(std::string& out, Sgr_State& state, const Cell_Look& look) {
     out += 'm';
 }
 
+// The colours CTerm's SGR 0 leaves: light grey on black.
+constexpr Sgr_State Cterm_Reset_Sgr = {true, true, false, 7, 0};
+
+// CTerm's parameters from `state` to `look`: 90-97 set a bright foreground
+// (bold with it), 22 undoes bold and 25 blink.
+std::string Cterm_Sgr_Parameters(Sgr_State& state, const Cell_Look& look) {
+    std::string parameters;
+    const auto add = [&](int value) {
+        if (!parameters.empty()) parameters += ';';
+        Append_Number(parameters, value);
+    };
+    if (look.fg != Any_Colour && (!state.fg_set || state.fg != look.fg)) {
+        const int colour = static_cast<int>(look.fg & 7);
+        if (look.fg >= 8) {
+            add(90 + colour);
+        } else {
+            // 22 alone would do in CTerm, where 90-97 are bold and a colour;
+            // other terminals take them as the colours 8-15.
+            if (!state.fg_set || state.fg >= 8) add(22);
+            add(30 + colour);
+        }
+        state.fg_set = true;
+        state.fg = look.fg;
+    }
+    if (!state.bg_set || state.bg != look.bg) {
+        add(40 + static_cast<int>(look.bg & 7));
+        state.bg_set = true;
+        state.bg = look.bg;
+    }
+    if (look.blink != state.blink) {
+        add(look.blink ? 5 : 25);
+        state.blink = look.blink;
+    }
+    return parameters;
+}
+
+// The change from the state as it stands, or from SGR 0, whichever is shorter.
+void Append_Cterm_Sgr(std::string& out, Sgr_State& state, const Cell_Look& look) {
+    Sgr_State kept = state, reset = Cterm_Reset_Sgr;
+    const std::string from_kept = Cterm_Sgr_Parameters(kept, look);
+    const std::string after_reset = Cterm_Sgr_Parameters(reset, look);
+    const std::string from_reset = after_reset.empty() ? "0" : "0;" + after_reset;
+    const bool use_reset = from_reset.size() < from_kept.size();
+    out += Csi;
+    out += use_reset ? from_reset : from_kept;
+    out += 'm';
+    state = use_reset ? reset : kept;
+}
+
 void Append_Sgr(std::string& out, const Terminal_Profile& profile, Sgr_State& state, const Cell_Look& look) {
     if (!Needs_Sgr(state, look)) return;
+    if (profile.sgr == Sgr_Dialect::Ansi_Bbs && profile.bright_sgr) {
+        Append_Cterm_Sgr(out, state, look);
+        return;
+    }
     if (profile.sgr == Sgr_Dialect::Ansi_Bbs) {
         Append_Bbs_Sgr(out, state, look);
         return;
@@ -276,7 +347,163 @@ void Move_To(std::string& out, Screen_Writer& writer, Sgr_State& sgr,
     writer.at_row = row;
 }
 
+using Looks = std::array<Cell_Look, Page_Cols * Page_Rows>;
+
+std::size_t Cell_Index(int col, int row) {
+    return static_cast<std::size_t>((row - 1) * Page_Cols + col - 1);
+}
+
+void Append_Move(std::string& out, int count, char final) {
+    out += Csi;
+    if (count > 1) Append_Number(out, count);
+    out += final;
+}
+
+// The glyphs of the cells from `from` up to `col` of the row, when they
+// are shown as they are and need no colour change: rewriting them moves
+// the cursor there.
+std::optional<std::string> Rewrite(const Screen_Writer& writer, const Sgr_State& sgr, const Looks& looks,
+                                   int from, int col, int row) {
+    // Further than this a move is always shorter.
+    constexpr int Longest_Cterm_Rewrite = 6;
+    if (col - from > Longest_Cterm_Rewrite) return std::nullopt;
+    std::string glyphs;
+    for (int c = from; c < col; ++c) {
+        const std::size_t i = Cell_Index(c, row);
+        if (!(looks[i] == writer.shown[i]) || Needs_Sgr(sgr, looks[i])) return std::nullopt;
+        glyphs += Glyphs(writer.profile)[looks[i].glyph];
+    }
+    return glyphs;
+}
+
+void Keep_Shorter(std::string& best, std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+}
+
+// Along the row from column `from` to `col`: forward, back, to the column,
+// or over cells rewritten.
+std::string Along_Row(const Screen_Writer& writer, const Sgr_State& sgr, const Looks* looks, int from,
+                      int col, int row) {
+    if (from == col) return {};
+    // A backspace for one column back.
+    if (col == from - 1) return "\b";
+    std::string best;
+    Append_Move(best, std::abs(col - from), col > from ? 'C' : 'D');
+    std::string absolute(Csi);
+    if (col > 1) Append_Number(absolute, col);
+    absolute += 'G';
+    Keep_Shorter(best, absolute);
+    if (looks != nullptr && col > from) {
+        if (auto glyphs = Rewrite(writer, sgr, *looks, from, col, row)) Keep_Shorter(best, *glyphs);
+    }
+    return best;
+}
+
+// The ways to the row: down or up, line feeds (the row is never the last
+// one scrolled), or to the row itself.
+std::vector<std::string> To_Row(const Screen_Writer& writer, int row) {
+    const int rows = row - writer.at_row;
+    if (rows == 0) return {""};
+    std::vector<std::string> ways(1);
+    Append_Move(ways[0], std::abs(rows), rows > 0 ? 'B' : 'A');
+    constexpr int Most_Line_Feeds = 4;
+    if (rows > 0 && rows <= Most_Line_Feeds) ways.emplace_back(static_cast<std::size_t>(rows), '\n');
+    std::string absolute(Csi);
+    const int terminal_row = row - writer.top + 1;
+    if (terminal_row > 1) Append_Number(absolute, terminal_row);
+    absolute += 'd';
+    ways.push_back(absolute);
+    return ways;
+}
+
+// A CTerm terminal's cursor to the cell the shortest way, from where it is
+// when that is known.
+void Shortest_Move(std::string& out, Screen_Writer& writer, const Sgr_State& sgr, const Looks* looks, int col,
+                   int row) {
+    if (writer.at_row == row && writer.at_col == col) return;
+    std::string best;
+    Append_Page_Cup(best, writer, col, row);
+    if (writer.at_col > 0 && writer.at_row > 0) {
+        for (const std::string& vertical : To_Row(writer, row)) {
+            Keep_Shorter(best, vertical + Along_Row(writer, sgr, looks, writer.at_col, col, row));
+            if (col < writer.at_col)
+                Keep_Shorter(best, vertical + '\r' + Along_Row(writer, sgr, looks, 1, col, row));
+        }
+    }
+    out += best;
+    writer.at_col = col;
+    writer.at_row = row;
+}
+
+// After the clear: blank cells on black, the colours of SGR 0, the cursor
+// at the top.
+void Cleared(Screen_Writer& writer, Sgr_State& sgr) {
+    const Cell_Look blank{' ', Any_Colour, 0, false};
+    writer.shown.fill(blank);
+    writer.shown_valid = true;
+    writer.at_col = 1;
+    writer.at_row = writer.top;
+    sgr = Cterm_Reset_Sgr;
+}
+
+// Cells of one look after `col` up to the last of them that changed.
+int Same_Run(const Screen_Writer& writer, const Looks& looks, int col, int row) {
+    const Cell_Look& look = looks[Cell_Index(col, row)];
+    int last = col;
+    for (int c = col + 1; c <= Page_Cols && looks[Cell_Index(c, row)] == look; ++c) {
+        if (!(writer.shown[Cell_Index(c, row)] == look)) last = c;
+    }
+    return last - col;
+}
+
+// A CTerm terminal: what the clear leaves is not drawn again, the cursor
+// goes the shortest way, and a run of one glyph is written once and
+// repeated.
+std::string Cterm_Cells_Update(Screen_Writer& writer, const Looks& looks) {
+    std::string out;
+    Sgr_State sgr = Sgr_Of(writer);
+    if (!writer.shown_valid) {
+        out += Clear_Of(writer.profile);
+        Forget_Terminal(writer);
+        Cleared(writer, sgr);
+    }
+    for (int row = writer.top; row <= Page_Rows; ++row) {
+        for (int col = 1; col <= Page_Cols;) {
+            const std::size_t i = Cell_Index(col, row);
+            if (looks[i] == writer.shown[i]) {
+                ++col;
+                continue;
+            }
+            Shortest_Move(out, writer, sgr, &looks, col, row);
+            Append_Sgr(out, writer.profile, sgr, looks[i]);
+            const std::string& glyph = Glyphs(writer.profile)[looks[i].glyph];
+            out += glyph;
+            const int more = Same_Run(writer, looks, col, row);
+            std::string repeat(Csi);
+            if (more > 1) Append_Number(repeat, more);
+            repeat += 'b';
+            // A glyph sent after a NUL is not one the terminal repeats.
+            if (writer.profile.repeat && more > 0 && glyph.size() == 1 &&
+                repeat.size() < static_cast<std::size_t>(more)) {
+                out += repeat;
+            } else {
+                for (int k = 0; k < more; ++k)
+                    out += glyph;
+            }
+            for (int c = col; c <= col + more; ++c)
+                writer.shown[Cell_Index(c, row)] = looks[i];
+            col += more + 1;
+            // With line wrap off the cursor stays on the last column.
+            writer.at_col = std::min(col, static_cast<int>(Page_Cols));
+            writer.at_row = row;
+        }
+    }
+    Keep_Sgr(writer, sgr);
+    return out;
+}
+
 std::string Cells_Update(Screen_Writer& writer, const std::array<Cell_Look, 2000>& looks) {
+    if (writer.profile.cterm_cursor) return Cterm_Cells_Update(writer, looks);
     std::string out;
     const bool full = !writer.shown_valid;
     if (full) {
@@ -306,7 +533,7 @@ std::string Cells_Update(Screen_Writer& writer, const std::array<Cell_Look, 2000
 }
 
 // DECTCEM for visibility, DECSCUSR 2 (steady block) or 4 (steady underline).
-std::string Cursor_Update(Screen_Writer& writer, const platform::Cursor_State& cursor) {
+std::string Cursor_Update(Screen_Writer& writer, const platform::Cursor_State& cursor, const Looks& looks) {
     std::string out;
     const bool visible = !cursor.hidden && cursor.col >= 1 && cursor.col <= Page_Cols &&
                          cursor.row >= writer.top && cursor.row <= Page_Rows;
@@ -315,7 +542,9 @@ std::string Cursor_Update(Screen_Writer& writer, const platform::Cursor_State& c
         writer.cursor_visible = 0;
         return out;
     }
-    if (writer.at_col != cursor.col || writer.at_row != cursor.row) {
+    if (writer.profile.cterm_cursor) {
+        Shortest_Move(out, writer, Sgr_Of(writer), &looks, cursor.col, cursor.row);
+    } else if (writer.at_col != cursor.col || writer.at_row != cursor.row) {
         Append_Page_Cup(out, writer, cursor.col, cursor.row);
         writer.at_col = cursor.col;
         writer.at_row = cursor.row;
@@ -432,7 +661,7 @@ std::string Write_Frame(Screen_Writer& writer, const Screen_Frame& frame) {
         body.insert(0, Cursor_Hide);
         writer.cursor_visible = 0;
     }
-    body += Cursor_Update(writer, frame.cursor);
+    body += Cursor_Update(writer, frame.cursor, looks);
     return Framed(writer.profile, body);
 }
 

@@ -66,7 +66,8 @@ Terminal_Profile Caller_Profile(const Caller_Facts& facts) {
     profile.sgr = Sgr_Dialect::Ansi_Bbs;
     profile.wrap = Wrap_Rule::Off_With_Every_Clear;
     profile.cursor_hide = Cursor_Hide_Rule::Long_Updates;
-    profile.doorway = facts.cterm;
+    profile.doorway = profile.cterm_cursor = profile.repeat = profile.bright_sgr = facts.cterm;
+    profile.audio_apc = facts.cterm && facts.cterm_revision >= Audio_Apc_Revision;
     return profile;
 }
 
@@ -75,6 +76,8 @@ std::vector<Terminal_Mode> Profile_Modes(const Terminal_Profile& profile) {
         {"\x1b[?7l", "\x1b[?7h", "a glyph in the last column does not scroll the page"},
         {"", "\x1b[?25h", "the writer hides the cursor where the PC hides it"},
     };
+    if (profile.doorway)
+        table.push_back({"\x1b[=255h", "\x1b[=255l", "a control code's cell shows its own glyph"});
     if (profile.cursor_shape) table.push_back({"", "\x1b[0 q", "the writer gives the cursor the PC's shape"});
     table.push_back({"", "\x1b[0m", "the writer sets the colours of every cell"});
     return table;

@@ -77,6 +77,15 @@ struct Terminal_Profile {
     // terminal sends an extended key as NUL and its scan code, the BIOS's
     // own; a NUL is never a key by itself.
     bool doorway = false;
+    // CTerm's paint (SyncTERM): the clear leaves blank cells on black in
+    // the colours of SGR 0, a glyph in the last column leaves the cursor
+    // there, and CHA, VPA and a bare LF move it.
+    bool cterm_cursor = false;
+    bool repeat = false;  // CSI Pn b repeats the glyph just written
+    // Beside ANSI-BBS's SGR: 90-97 set a bright foreground, 22 and 25 undo
+    // bold and blink.
+    bool bright_sgr = false;
+    bool audio_apc = false;  // SyncTERM's audio APCs play tones
     bool operator==(const Terminal_Profile&) const = default;
 };
 
@@ -91,11 +100,20 @@ struct Local_Facts {
     bool palette_settable = false;          // the terminal answered for its 16 colours
 };
 
+// CTerm's revision, from its device attributes ("1;329" is 1.329).
+struct Cterm_Revision {
+    int major = 0, minor = 0;
+    auto operator<=>(const Cterm_Revision&) const = default;
+};
+// The first revision that plays the audio APCs.
+constexpr Cterm_Revision Audio_Apc_Revision{1, 329};
+
 // What is known of a BBS caller's terminal.
 struct Caller_Facts {
     std::optional<Charset> charset = {};  // --charset
     std::string terminal_type = {};       // telnet's TTYPE, once the session settles on it
     bool cterm = false;                   // device attributes answered as CTerm (SyncTERM)
+    Cterm_Revision cterm_revision = {};   // the revision it gave
 };
 
 // 24-bit where COLORTERM or terminfo's RGB / Tc flag says so, else 256

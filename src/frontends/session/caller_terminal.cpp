@@ -31,8 +31,10 @@ void Caller_Terminal::Take_Telnet(bool settled, std::string_view type, int cols,
 void Caller_Terminal::Take_Report(std::string_view report, std::string& reply) {
     attributes_seen_ = attributes_seen_ || report.ends_with('c');
     if (Is_Cterm_Attributes(report) && !syncterm_.cterm) {
-        // The cells in the terminal's 16 colours, set to the PC's.
+        // The cells in the terminal's 16 colours, set to the PC's, painted in
+        // CTerm's own terms, DoorWay mode, and from its revision the tones.
         syncterm_.cterm = facts_.cterm = true;
+        facts_.cterm_revision = Cterm_Revision_Of(report).value_or(Cterm_Revision{});
         reply += Font_State_Query;
     } else if (const auto slot = Free_Font_Slot(report); slot && !syncterm_.slot) {
         syncterm_.slot = slot;

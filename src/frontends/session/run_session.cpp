@@ -76,6 +76,8 @@ public:
     std::optional<uint64_t> Present(uint64_t now_us) override;
     std::optional<uint64_t> Timer_Due() override;
     void Run_Timers(uint64_t now_us) override;
+    void Play_Sound(uint64_t until_us) override;
+    bool Sound_Busy() override { return writer_.profile.audio_apc && Syncterm_Sounding(terminal_.Cterm()); }
     void Finish(int code) override;
 
 private:
@@ -170,9 +172,19 @@ std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
         out += Write_Frame(writer_, frame);
         memo_ = Memo_Of(frame);
     }
-    Append_Bells(out, speaker_seen_);
+    // A terminal that plays tones has them from Play_Sound; others ring the
+    // bell for each.
+    if (writer_.profile.audio_apc)
+        Tones_Since(speaker_seen_);
+    else
+        Append_Bells(out, speaker_seen_);
     Send(out);
     return std::nullopt;
+}
+
+void Session_Io::Play_Sound(uint64_t until_us) {
+    if (lost_ || !terminal_.Settled() || !writer_.profile.audio_apc) return;
+    Send(Syncterm_Sound(terminal_.Cterm(), until_us));
 }
 
 void Session_Io::Deliver(const std::vector<Input_Event>& events) {

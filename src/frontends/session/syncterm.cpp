@@ -5,6 +5,7 @@
 
 #include "frontends/shared/snapshot.h"
 #include "platform/char_generator.h"
+#include "platform/speaker.h"
 
 namespace frontends {
 
@@ -36,6 +37,23 @@ void Append_Base64(std::string& out, const uint8_t* bytes, std::size_t size) {
 
 bool Is_Cterm_Attributes(std::string_view report) {
     return report.starts_with(Cterm_Prefix) && report.ends_with('c');
+}
+
+std::optional<Cterm_Revision> Cterm_Revision_Of(std::string_view report) {
+    if (!Is_Cterm_Attributes(report)) return std::nullopt;
+    report.remove_prefix(Cterm_Prefix.size());
+    report.remove_suffix(1);
+    Cterm_Revision revision;
+    const char* end = report.data() + report.size();
+    if (report.empty() || report.front() != ';') return std::nullopt;
+    auto [at, error] = std::from_chars(report.data() + 1, end, revision.major);
+    if (error != std::errc{}) return std::nullopt;
+    if (at != end) {
+        if (*at != ';') return std::nullopt;
+        const auto minor = std::from_chars(at + 1, end, revision.minor);
+        if (minor.ec != std::errc{}) return std::nullopt;
+    }
+    return revision;
 }
 
 std::optional<int> Free_Font_Slot(std::string_view report) {
@@ -93,6 +111,19 @@ std::string Syncterm_Restore(const Syncterm& state) {
     std::string out(Palette_Reset);
     if (state.selected != 0) out += Font_Select(0);
     return out;
+}
+
+std::string Syncterm_Sound(Syncterm& state, uint64_t until_us) {
+    std::string out;
+    std::vector<Speaker_Tone> tones;
+    Read_Tones(state.tones, platform::Speaker_Timeline(), until_us, tones);
+    for (const Speaker_Tone& tone : tones)
+        out += Tone_Apc(tone);
+    return out;
+}
+
+bool Syncterm_Sounding(const Syncterm& state) {
+    return state.tones.toggling;
 }
 
 }  // namespace frontends

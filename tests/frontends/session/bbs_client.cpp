@@ -103,13 +103,47 @@ void Bbs_Screen::Feed(std::string_view bytes) {
         vterm_input_write(vt_, bytes.data(), bytes.size());
         return;
     }
+    // APC strings (SyncTERM's audio) are the terminal's business, never
+    // text: dropped here up to their ST, an Esc at the end held for the
+    // next bytes.
+    std::string input = held_esc_ ? "\x1b" : "";
+    held_esc_ = false;
+    input += bytes;
     std::string text;
-    for (const char c : bytes) {
+    for (std::size_t at = 0; at < input.size(); ++at) {
+        const char c = input[at];
         const auto byte = static_cast<uint8_t>(c);
-        if ((byte >= 0x20 && byte < 0x7F) || byte == 0 || Acted_On(byte))
-            text += c;
-        else
+        if (in_apc_) {
+            if (c == '\x1b' && at + 1 == input.size()) held_esc_ = true;
+            in_apc_ = !(c == '\\' && at > 0 && input[at - 1] == '\x1b');
+            continue;
+        }
+        if (c == '\x1b' && !after_nul_) {
+            if (at + 1 == input.size()) {
+                held_esc_ = true;
+                break;
+            }
+            if (input[at + 1] == '_') {
+                in_apc_ = true;
+                ++at;
+                continue;
+            }
+        }
+        // DoorWay mode (CSI = 255 h ... l): NUL and a byte show that byte's glyph.
+        recent_ += c;
+        if (recent_.size() > 7) recent_.erase(0, recent_.size() - 7);
+        if (recent_ == "\x1b[=255h") doorway_ = doorway_seen_ = true;
+        if (recent_ == "\x1b[=255l") doorway_ = false;
+        if (after_nul_) {
+            after_nul_ = false;
             data::Append_Utf8(text, data::Cp437_Unicode[byte]);
+        } else if (byte == 0 && doorway_) {
+            after_nul_ = true;
+        } else if ((byte >= 0x20 && byte < 0x7F) || byte == 0 || Acted_On(byte)) {
+            text += c;
+        } else {
+            data::Append_Utf8(text, data::Cp437_Unicode[byte]);
+        }
     }
     vterm_input_write(vt_, text.data(), text.size());
 }
@@ -136,14 +170,19 @@ std::string Bbs_Screen::Differences(const nlohmann::json& snap) const {
             std::stoi(cells.substr(static_cast<std::size_t>(i) * 4 + 2, 2), nullptr, 16));
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{(i - first) / 80, i % 80}, &cell);
-        const char32_t want = data::Cp437_Unicode[Wire_Glyph(c)];
+        const char32_t want = data::Cp437_Unicode[doorway_seen_ && c != 0 ? c : Wire_Glyph(c)];
         const char32_t got = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
         const bool blank = c == 0x00 || c == 0x20 || c == 0xFF;
         std::string problem;
         if (got != want && !(blank && (got == U' ' || got == U'\u00A0'))) problem += " character";
         const int fg = Ansi(a & 0x0F), bg = Ansi(a >> 4 & 7);
-        if (!blank && (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx % 8 != fg % 8 ||
-                       static_cast<bool>(cell.attrs.bold) != (fg >= 8)))
+        // A bright foreground is bold in ANSI-BBS, 90-97 to CTerm; SGR 0 gives
+        // a BBS terminal's light grey.
+        const int fg_index = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7
+                             : VTERM_COLOR_IS_INDEXED(&cell.fg)  ? cell.fg.indexed.idx
+                                                                 : -1;
+        const bool bright = cell.attrs.bold || fg_index >= 8;
+        if (!blank && (fg_index < 0 || fg_index % 8 != fg % 8 || bright != (fg >= 8)))
             problem += " foreground";
         const bool default_black = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) && bg == 0;
         if (!default_black && (!VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != bg))

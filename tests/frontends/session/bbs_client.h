@@ -41,6 +41,9 @@ private:
     VTermScreen* screen_;
     bool cp437_;
     int rows_;
+    std::string recent_;  // the last bytes, for DoorWay's CSI = 255 h and l
+    bool doorway_ = false, doorway_seen_ = false, after_nul_ = false;
+    bool in_apc_ = false, held_esc_ = false;
 };
 
 struct Client_Options {

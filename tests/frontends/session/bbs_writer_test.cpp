@@ -3,6 +3,7 @@
 // colours as bold, reset only by SGR 0, line wrap off, nothing of xterm's.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "frontends/ansi/screen_writer.h"
@@ -112,6 +113,121 @@ TEST(Bbs_Writer, Utf8_Profile_Sends_Each_Glyph_In_Utf8) {
     Write_Frame(writer, frame);
     Put(frame, 10, 5, 0xB1, 0x07);
     EXPECT_EQ(Write_Frame(writer, frame), "\x1b[5;10H\x1b[37m\xe2\x96\x92");
+}
+
+}  // namespace
+}  // namespace frontends
+
+namespace frontends {
+namespace {
+
+// A CTerm caller (SyncTERM): DoorWay's exact glyphs, Repeat, the shortest
+// moves and only the SGR changes the cells need.
+Terminal_Profile Cterm_Profile() {
+    return Caller_Profile({.charset = Charset::Cp437, .cterm = true});
+}
+
+std::string Cterm_Update(const std::function<void(Screen_Frame&)>& change) {
+    Screen_Writer writer;
+    Writer_Reset(writer, Cterm_Profile(), Page_Cols, Page_Rows);
+    Screen_Frame frame = Blank_Frame();
+    Write_Frame(writer, frame);
+    change(frame);
+    return Write_Frame(writer, frame);
+}
+
+class Doorway_Glyphs : public ::testing::TestWithParam<Glyph_Case> {};
+
+TEST_P(Doorway_Glyphs, Control_Code_Goes_After_A_Nul) {
+    const std::string sent =
+        Cterm_Update([](Screen_Frame& frame) { Put(frame, 10, 5, GetParam().cell, 0x07); });
+    EXPECT_EQ(sent, std::string("\x1b[5;10H") + '\0' + GetParam().sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Doorway_Glyphs,
+    ::testing::Values(Glyph_Case{"Bell", 0x07, '\x07'}, Glyph_Case{"Backspace", 0x08, '\x08'},
+                      Glyph_Case{"Tab", 0x09, '\x09'}, Glyph_Case{"Line_Feed", 0x0A, '\x0A'},
+                      Glyph_Case{"Form_Feed", 0x0C, '\x0C'}, Glyph_Case{"Return", 0x0D, '\x0D'},
+                      Glyph_Case{"End_Of_File", 0x1A, '\x1A'}, Glyph_Case{"Escape", 0x1B, '\x1B'}),
+    Case_Name{});
+
+struct Paint_Case {
+    const char* name;
+    std::function<void(Screen_Frame&)> change;
+    std::string sent;
+};
+
+class Cterm_Paint : public ::testing::TestWithParam<Paint_Case> {};
+
+TEST_P(Cterm_Paint, Fewest_Bytes_For_The_Cells) {
+    EXPECT_EQ(Cterm_Update(GetParam().change), GetParam().sent);
+}
+
+void Run_Of(Screen_Frame& frame, int col, int row, int count, uint8_t c, uint8_t attribute) {
+    for (int i = 0; i < count; ++i)
+        Put(frame, col + i, row, c, attribute);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Cterm_Paint,
+    ::testing::Values(Paint_Case{"Run_Is_One_Glyph_Repeated",
+                                 [](Screen_Frame& f) { Run_Of(f, 1, 2, 20, 0xCD, 0x07); }, "\n\xCD\x1b[19b"},
+                      Paint_Case{"Short_Run_Is_Written",
+                                 [](Screen_Frame& f) { Run_Of(f, 1, 2, 4, 0xCD, 0x07); },
+                                 "\n\xCD\xCD\xCD\xCD"},
+                      Paint_Case{"Doorway_Glyph_Is_Not_Repeated",
+                                 [](Screen_Frame& f) { Run_Of(f, 1, 2, 3, 0x1B, 0x07); },
+                                 std::string("\n\0\x1b\0\x1b\0\x1b", 7)},
+                      Paint_Case{"Short_Gap_Rewritten",
+                                 [](Screen_Frame& f) {
+                                     Put(f, 1, 1, 'a', 0x07);
+                                     Put(f, 5, 1, 'b', 0x07);
+                                 },
+                                 "a   b"},
+                      Paint_Case{"Next_Row_Start_By_Line_Feed",
+                                 [](Screen_Frame& f) {
+                                     Put(f, 1, 1, 'a', 0x07);
+                                     Put(f, 1, 3, 'b', 0x07);
+                                 },
+                                 "a\n\n\bb"},
+                      Paint_Case{"Column_Of_The_Row_Below",
+                                 [](Screen_Frame& f) {
+                                     Put(f, 40, 1, 'a', 0x07);
+                                     Put(f, 40, 2, 'b', 0x07);
+                                 },
+                                 "\x1b[39Ca\n\bb"},
+                      Paint_Case{"Bright_Is_90_To_97_And_22_Undoes_It",
+                                 [](Screen_Frame& f) {
+                                     Put(f, 1, 1, 'a', 0x1E);  // yellow on blue
+                                     Put(f, 2, 1, 'b', 0x16);  // brown on blue
+                                     Put(f, 3, 1, 'c', 0x96);  // blinking
+                                     Put(f, 4, 1, 'd', 0x16);
+                                 },
+                                 "\x1b[93;44ma\x1b[22;33mb\x1b[5mc\x1b[25md"},
+                      Paint_Case{"Sgr_0_When_Shorter",
+                                 [](Screen_Frame& f) {
+                                     Put(f, 1, 1, 'a', 0x9E);  // yellow on blue, blinking
+                                     Put(f, 2, 1, 'b', 0x07);
+                                 },
+                                 "\x1b[93;44;5ma\x1b[0mb"},
+                      Paint_Case{"Last_Column_Keeps_The_Cursor",
+                                 [](Screen_Frame& f) {
+                                     Put(f, 80, 1, 'a', 0x07);
+                                     Put(f, 79, 2, 'b', 0x07);
+                                 },
+                                 "\x1b[79Ca\n\bb"}),
+    Case_Name{});
+
+TEST(Cterm_Paint_First, The_Clear_Leaves_Blanks_On_Black_Undrawn) {
+    Screen_Writer writer;
+    Writer_Reset(writer, Cterm_Profile(), Page_Cols, Page_Rows);
+    Screen_Frame frame = Blank_Frame();
+    Put(frame, 1, 25, 'z', 0x07);
+    const std::string bytes = Write_Frame(writer, frame);
+    EXPECT_NE(bytes.find("\x1b[0m\x1b[?7l\x1b[=255h\x1b[H\x1b[2J"), std::string::npos)
+        << "DoorWay with the clear";
+    EXPECT_TRUE(bytes.ends_with("\x1b[2J\x1b[25Hz")) << bytes;
 }
 
 }  // namespace
