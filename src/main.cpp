@@ -32,6 +32,8 @@ constexpr const char* Footer = R"(Front ends:
   --window    a 720 x 400 VGA text window with sound
   --headless  no screen: keys from a script, snapshots and a trace on a virtual clock
   --door FILE, --stdio [--telnet]  a BBS caller's session over its connection
+  --view FILE|DIR...  saved applications read-only in their forms, in any of the
+              first three; with --json or --csv printed instead, no screen
 
 Key script (--keys, --keys-file): tokens separated by blanks; '#' starts a
 comment to the end of the line.
@@ -52,7 +54,7 @@ Exit status:
   129  a caller's session: the caller hung up or stopped taking the screen
   124  headless: the key script was used up while the program waited for a key
   2    the command line, a key script, a file or the front end cannot be used;
-       nothing ran
+       nothing ran (with --view: a file was refused, the others were shown)
 
 More in appgen(1).)";
 
@@ -79,6 +81,7 @@ using Value_Fits = std::function<bool(const std::string& value)>;
 struct Value_Option {
     CLI::Option* option;
     std::string wants;
+    bool once = true;  // a second value is a mistake
 };
 
 class Options_Builder {
@@ -110,10 +113,18 @@ public:
         return app_.add_flag(name, target, help);
     }
 
+    // An option that takes one value or more and may be given again.
+    CLI::Option* Values(const std::string& name, std::vector<std::string>& target,
+                        const std::string& value_name, const std::string& help, const std::string& wants) {
+        CLI::Option* option = app_.add_option(name, target, help)->type_name(value_name);
+        values_.push_back({option, wants, false});
+        return option;
+    }
+
     // An option given twice is a mistake the parse would hide by taking one.
     void Refuse_Repeats() const {
         for (const Value_Option& value : values_) {
-            if (value.option->count() > 1)
+            if (value.once && value.option->count() > 1)
                 throw CLI::ArgumentMismatch(value.option->get_name() + " may be given once");
         }
     }
@@ -229,10 +240,9 @@ void Keep_Paths_Here(frontends::Options& options) {
 
 // The group's side: applications read back in their forms, or exported.
 void Add_Viewer_Options(Options_Builder& add, CLI::App& app, Command_Line& line) {
-    auto* view = app.add_option("--view", line.view,
-                                "Show application files, or every one in a directory, "
-                                "read-only in their forms")
-                     ->type_name("FILE|DIR");
+    auto* view = add.Values("--view", line.view, "FILE|DIR",
+                            "Show application files, or every one in a directory, read-only in their forms",
+                            "application files or a directory of them");
     auto* json =
         add.Flag("--json", line.json, "With --view: print the applications as JSON, one a line")->needs(view);
     auto* csv = add.Flag("--csv", line.csv, "With --view: print the applications as CSV, a block a form")

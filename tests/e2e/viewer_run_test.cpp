@@ -276,6 +276,17 @@ TEST(Viewer_Files, Only_Bad_Files_Give_No_Screen_And_Status_2) {
     EXPECT_FALSE(fs::exists(run.snap_dir / "final.json")) << "no run at all";
 }
 
+TEST(Viewer_Files, View_Given_Twice_Takes_The_Files_Of_Both_In_Their_Order) {
+    const e2e::Run run = e2e::Run_Appgen(
+        {"--view", "B-cod.zor", "--json", "--view", "A-hq.zor"},
+        With_Files({{"A-hq.zor", Coder_Lines(15, "A")}, {"B-cod.zor", Coder_Lines(13, "B")}}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::size_t first_end = run.out.find('\n');
+    ASSERT_NE(first_end, std::string::npos) << run.out;
+    EXPECT_EQ(Json::parse(run.out.substr(0, first_end))["file"], "B-cod.zor");
+    EXPECT_EQ(Json::parse(run.out.substr(first_end + 1))["file"], "A-hq.zor");
+}
+
 TEST(Viewer_Files, A_Suffix_In_Capitals_Is_The_Same_Form_As_Dos_Names_Are) {
     const e2e::Run run = e2e::Run_Appgen({"--view", "BLUE-COU.ZOR", "--json"},
                                          With_Files({{"BLUE-COU.ZOR", Coder_Lines(19, "X")}}));
@@ -428,6 +439,7 @@ struct Refused_Line {
 
 const Refused_Line Refused_Lines[] = {
     {"Json_Without_View", {"--json"}, "appgen: --json requires --view\n"},
+    {"View_Without_Files", {"--view"}, "appgen: --view needs application files or a directory of them\n"},
     {"Json_And_Csv", {"--view", "x-cod.zor", "--json", "--csv"}, "appgen: --json excludes --csv\n"},
     {"View_In_A_Session", {"--view", "x-cod.zor", "--stdio"}, "appgen: --stdio excludes --view\n"},
     {"Json_With_A_Screen",
