@@ -19,6 +19,7 @@
 #include "frontends/shared/host_run.h"
 #include "frontends/shared/png_writer.h"
 #include "frontends/shared/snapshot.h"
+#include "frontends/shared/sound_output.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
 #include "platform/trace.h"
@@ -165,7 +166,7 @@ int Run_Headless(const Options& options, Program program) {
     if (!Open_Outputs(options)) return Exit_Refused;
 
     bool ran = false;
-    const int exit_code = Run_On_Host(options, program,
+    const int exit_code = Run_On_Host(options, program, Host_Sound(),
                                       {.make = [&]() -> platform::Host* {
                                            Player_Start(std::move(parsed.items), Write_Snap);
                                            return &Player_Host();

@@ -31,6 +31,7 @@
 #include "frontends/shared/host_loop.h"
 #include "frontends/shared/host_run.h"
 #include "frontends/shared/poll_until.h"
+#include "frontends/shared/sound_output.h"
 #include "frontends/shared/vga_timing.h"
 #include "platform/bios_video.h"
 #include "platform/clock.h"
@@ -76,9 +77,14 @@ public:
     std::optional<uint64_t> Present(uint64_t now_us) override;
     std::optional<uint64_t> Timer_Due() override;
     void Run_Timers(uint64_t now_us) override;
-    void Play_Sound(uint64_t until_us) override;
-    bool Sound_Busy() override { return writer_.profile.audio_apc && Syncterm_Sounding(terminal_.Cterm()); }
     void Finish(int code) override;
+
+    // The caller's terminal plays the speaker's tones itself (CTerm's audio
+    // APCs): those up to emulated time `until_us` go out, and whether one
+    // still sounds.
+    bool Plays_Tones() const { return writer_.profile.audio_apc; }
+    void Play_Tones(uint64_t until_us);
+    bool Tones_Sounding() { return Plays_Tones() && Syncterm_Sounding(terminal_.Cterm()); }
 
 private:
     void Lose(const std::string& why, int code = Exit_Hang_Up);
@@ -101,7 +107,28 @@ private:
     std::array<pollfd, 3> fds_{};
     int ready_ = 0;
     std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
-    Host_Loop loop_{*this};
+
+    // The caller's speaker: the --audio-out WAV as everywhere, and the
+    // tones themselves for a terminal that plays them.
+    class Caller_Sound final : public Sound_Output {
+    public:
+        explicit Caller_Sound(Session_Io& session) : session_(session) {}
+        bool Start(const std::optional<std::string>& wav_path, bool play, std::string& error) override {
+            return Host_Sound().Start(wav_path, play, error);
+        }
+        bool Playing() const override { return session_.Plays_Tones() || Host_Sound().Playing(); }
+        void Update(uint64_t until_us) override {
+            Host_Sound().Update(until_us);
+            session_.Play_Tones(until_us);
+        }
+        bool Active() const override { return Host_Sound().Active() || session_.Tones_Sounding(); }
+        bool Finish(std::string& error) override { return Host_Sound().Finish(error); }
+
+    private:
+        Session_Io& session_;
+    };
+    Caller_Sound sound_{*this};
+    Host_Loop loop_{*this, sound_};
 };
 
 Session_Io::Session_Io(const Options& options, const Connection& connection, int signal_fd, Session_Log& log)
@@ -172,17 +199,14 @@ std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
         out += Write_Frame(writer_, frame);
         memo_ = Memo_Of(frame);
     }
-    // A terminal that plays tones has them from Play_Sound; others ring the
+    // A terminal that plays tones has them from Play_Tones; others ring the
     // bell for each.
-    if (writer_.profile.audio_apc)
-        Tones_Since(speaker_seen_);
-    else
-        Append_Bells(out, speaker_seen_);
+    Append_Bells(out, speaker_seen_, loop_.Sound());
     Send(out);
     return std::nullopt;
 }
 
-void Session_Io::Play_Sound(uint64_t until_us) {
+void Session_Io::Play_Tones(uint64_t until_us) {
     if (lost_ || !terminal_.Settled() || !writer_.profile.audio_apc) return;
     Send(Syncterm_Sound(terminal_.Cterm(), until_us));
 }
@@ -391,7 +415,7 @@ int Run_Session(const Options& options, Program program) {
 
     // The caller hears the speaker as bells; --audio-out records it as well.
     std::optional<Session_Io> io;
-    const int code = Run_On_Host(options, program,
+    const int code = Run_On_Host(options, program, Host_Sound(),
                                  {.make = [&]() -> platform::Host* {
                                       io.emplace(options, connection, signal_fd, log);
                                       return &io->Loop();

@@ -41,20 +41,13 @@ std::size_t Tones_Since(std::size_t& seen) {
     return tones;
 }
 
-void Append_Bells(std::string& out, std::size_t& seen) {
+void Append_Bells(std::string& out, std::size_t& seen, const Sound_Output& sound) {
     const std::size_t tones = Tones_Since(seen);
-    if (!Sound_Playing()) out.append(tones, '\a');
+    if (!sound.Playing()) out.append(tones, '\a');
 }
 
-void Host_Io::Play_Sound(uint64_t until_us) {
-    Sound_Update(until_us);
-}
-
-bool Host_Io::Sound_Busy() {
-    return Sound_Active();
-}
-
-Host_Loop::Host_Loop(Host_Io& io, Host_Clock clock) : io_(io), clock_(clock ? clock : Steady_Us) {
+Host_Loop::Host_Loop(Host_Io& io, Sound_Output& sound, Host_Clock clock)
+    : io_(io), sound_(sound), clock_(clock ? clock : Steady_Us) {
     start_ = clock_();
 }
 
@@ -160,6 +153,7 @@ void Host_Loop::Service(std::optional<uint64_t> limit_us, bool present) {
 }
 
 void Host_Loop::Wait_For_Input() {
+    io_.Program_Waiting(true);
     delivered_ = false;
     Feed_Held_Keys();
     // A button held down repeats its code: the program polls again.
@@ -171,12 +165,13 @@ void Host_Loop::Wait_For_Input() {
         const uint64_t real = Real_Us();
         if (repeat_at && real >= *repeat_at) break;
         // Sound: nothing the program does can come before the wait ends.
-        io_.Play_Sound(std::max(platform::Now_Us(), real));
+        sound_.Update(std::max(platform::Now_Us(), real));
         std::optional<uint64_t> limit = repeat_at;
-        if (io_.Sound_Busy()) limit = Sooner(limit, real + Sound_Slice_Us);
+        if (sound_.Active()) limit = Sooner(limit, real + Sound_Slice_Us);
         Service(limit, true);
     }
     Catch_Up_Clock();
+    io_.Program_Waiting(false);
 }
 
 void Host_Loop::Pass_Time(uint64_t until_us, bool is_delay) {
@@ -196,12 +191,12 @@ void Host_Loop::Pass_Time(uint64_t until_us, bool is_delay) {
     }
     for (uint64_t real = real_start; real < target && !stop_pending_; real = Real_Us()) {
         // Sound: the program is held within the delay or busy loop.
-        io_.Play_Sound(std::min(until_us, now + (real - real_start)));
+        sound_.Update(std::min(until_us, now + (real - real_start)));
         Service(std::min(target, real + Sound_Slice_Us), false);
     }
     Feed_Held_Keys();
     platform::Set_Now_Us(until_us);
-    io_.Play_Sound(until_us);
+    sound_.Update(until_us);
 }
 
 void Host_Loop::Poll() {

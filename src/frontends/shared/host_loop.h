@@ -14,6 +14,7 @@
 #include <string>
 
 #include "frontends/shared/pc_keys.h"
+#include "frontends/shared/sound_output.h"
 #include "platform/host.h"
 
 namespace frontends {
@@ -24,8 +25,9 @@ constexpr int Mickeys_Per_Cell = 8;
 // The tones the speaker started since `seen`, a place in its timeline that
 // moves on to the end.
 std::size_t Tones_Since(std::size_t& seen);
-// A bell for each of those tones, unless an audio device plays the speaker.
-void Append_Bells(std::string& out, std::size_t& seen);
+// A bell for each of those tones, unless an audio device of `sound` plays
+// the speaker itself.
+void Append_Bells(std::string& out, std::size_t& seen, const Sound_Output& sound);
 
 // What a front end does for the loop: its own I/O and nothing else. Times
 // are host microseconds on the loop's clock (Host_Loop::Real_Us).
@@ -52,10 +54,10 @@ public:
     // every round of the wait): input the front end holds for the program's
     // next look goes in now.
     virtual void Program_Looks() {}
-    // Renders the speaker's sound up to emulated time `until_us`, and
-    // whether something still sounds (the loop then comes back soon).
-    virtual void Play_Sound(uint64_t until_us);
-    virtual bool Sound_Busy();
+    // The program starts (true) or stops (false) waiting for input: where
+    // input is fed at the program's waits (a key script), the feeder learns
+    // of them here.
+    virtual void Program_Waiting(bool /*waiting*/) {}
     // The program ended with `code`: put the host back.
     virtual void Finish(int code) = 0;
 };
@@ -65,9 +67,11 @@ using Host_Clock = uint64_t (*)();
 
 class Host_Loop final : public platform::Host {
 public:
-    explicit Host_Loop(Host_Io& io, Host_Clock clock = nullptr);
+    // The loop feeds `sound` with the speaker as emulated time passes.
+    Host_Loop(Host_Io& io, Sound_Output& sound, Host_Clock clock = nullptr);
 
     uint64_t Real_Us() const;
+    const Sound_Output& Sound() const { return sound_; }
 
     // For the front end's Read_Input and timers. Keys that find the PC's
     // buffer full (a burst faster than the program takes them) are held and
@@ -117,6 +121,7 @@ private:
     };
 
     Host_Io& io_;
+    Sound_Output& sound_;
     Host_Clock clock_;
     uint64_t start_ = 0;
     std::deque<Held_Key> held_keys_;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "frontends/shared/sound_output.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
 #include "platform/machine.h"
@@ -14,7 +13,7 @@ void Complain(std::string_view message) {
     std::fprintf(stderr, "appgen: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
-int Run_On_Host(const Options& options, Program program, const Host_Steps& steps) {
+int Run_On_Host(const Options& options, Program program, Sound_Output& sound, const Host_Steps& steps) {
     platform::Power_On(options.machine);
     const auto leave = [&] {
         if (steps.leave) steps.leave();
@@ -25,7 +24,7 @@ int Run_On_Host(const Options& options, Program program, const Host_Steps& steps
         return Exit_Refused;
     }
     std::string error;
-    if (!Sound_Start(options.audio_out, steps.play, error)) {
+    if (!sound.Start(options.audio_out, steps.play, error)) {
         Complain(error);
         leave();
         return Exit_Refused;
@@ -35,7 +34,7 @@ int Run_On_Host(const Options& options, Program program, const Host_Steps& steps
     const int code = platform::Run_Program(program);
     platform::Attach_Host(nullptr);
     leave();
-    if (!Sound_Finish(error)) Complain(error);
+    if (!sound.Finish(error)) Complain(error);
     return code;
 }
 

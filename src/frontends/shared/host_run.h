@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "frontends/front_end.h"
+#include "frontends/shared/sound_output.h"
 #include "platform/host.h"
 
 namespace frontends {
@@ -27,9 +28,10 @@ struct Host_Steps {
     bool play = false;  // an audio device plays the speaker too, when one opens
 };
 
-// Runs `program` on the machine of `options` through `steps`; the program's
-// exit code, or Exit_Refused when the front end or the sound output refused.
-int Run_On_Host(const Options& options, Program program, const Host_Steps& steps);
+// Runs `program` on the machine of `options` through `steps`, its speaker
+// to `sound`; the program's exit code, or Exit_Refused when the front end
+// or the sound output refused.
+int Run_On_Host(const Options& options, Program program, Sound_Output& sound, const Host_Steps& steps);
 
 // "appgen: <message>" on standard error.
 void Complain(std::string_view message);

@@ -94,9 +94,16 @@ void Close_Device() {
     Sound.device = 0;
 }
 
-}  // namespace
+class Device_Sound final : public Sound_Output {
+public:
+    bool Start(const std::optional<std::string>& wav_path, bool play, std::string& error) override;
+    bool Playing() const override { return Device_Open(); }
+    void Update(uint64_t until_us) override;
+    bool Active() const override { return Device_Open() && !Speaker_Quiet(Sound.render); }
+    bool Finish(std::string& error) override;
+};
 
-bool Sound_Start(const std::optional<std::string>& wav_path, bool play, std::string& error) {
+bool Device_Sound::Start(const std::optional<std::string>& wav_path, bool play, std::string& error) {
     Speaker_Render_Reset(Sound.render);
     Sound.writing = false;
     if (wav_path) {
@@ -107,11 +114,7 @@ bool Sound_Start(const std::optional<std::string>& wav_path, bool play, std::str
     return true;
 }
 
-bool Sound_Playing() {
-    return Device_Open();
-}
-
-void Sound_Update(uint64_t until_us) {
+void Device_Sound::Update(uint64_t until_us) {
     if (!Sound.writing && !Device_Open()) return;
     const auto& timeline = platform::Speaker_Timeline();
     // The machine was switched on again under us.
@@ -122,16 +125,19 @@ void Sound_Update(uint64_t until_us) {
     Play(Sound.chunk);
 }
 
-bool Sound_Active() {
-    return Device_Open() && !Speaker_Quiet(Sound.render);
-}
-
-bool Sound_Finish(std::string& error) {
-    Sound_Update(platform::Now_Us());
+bool Device_Sound::Finish(std::string& error) {
+    Update(platform::Now_Us());
     Close_Device();
     if (!Sound.writing) return true;
     Sound.writing = false;
     return Wav_Close(Sound.wav, error);
+}
+
+}  // namespace
+
+Sound_Output& Host_Sound() {
+    static Device_Sound sound;
+    return sound;
 }
 
 }  // namespace frontends

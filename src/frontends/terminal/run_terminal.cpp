@@ -18,6 +18,7 @@
 #include "frontends/shared/host_run.h"
 #include "frontends/shared/pointer_tracker.h"
 #include "frontends/shared/poll_until.h"
+#include "frontends/shared/sound_output.h"
 #include "frontends/shared/vga_timing.h"
 #include "frontends/terminal/terminal_caps.h"
 #include "frontends/terminal/terminal_palette.h"
@@ -92,7 +93,7 @@ private:
     bool broken_ = false;        // Ctrl-Break (or SIGINT) ended the program
     short signal_events_ = 0, tty_events_ = 0;
     std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
-    Host_Loop loop_{*this};
+    Host_Loop loop_{*this, Host_Sound()};
 };
 
 void Terminal_Io::Enter() {
@@ -130,7 +131,7 @@ std::optional<uint64_t> Terminal_Io::Present(uint64_t now_us) {
         out = Write_Frame(writer_, frame);
         memo_ = Memo_Of(frame);
     }
-    Append_Bells(out, speaker_seen_);
+    Append_Bells(out, speaker_seen_, loop_.Sound());
     if (!out.empty() && !Tty_Write(out)) Lose_Terminal();
     if (Self_Blink() && memo_.has_blink) return Next_Blink_Turn_Us(now_us, Text_Blink_Frames);
     return std::nullopt;
@@ -282,7 +283,7 @@ int Run_Terminal(const Options& options, Program program) {
         return Exit_Refused;
     }
     std::optional<Terminal_Io> io;
-    return Run_On_Host(options, program,
+    return Run_On_Host(options, program, Host_Sound(),
                        {.make = [&]() -> platform::Host* {
                             io.emplace(options);
                             if (io->Refusal().empty()) return &io->Loop();

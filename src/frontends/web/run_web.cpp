@@ -27,6 +27,7 @@
 #include "frontends/shared/vga_renderer.h"
 #include "frontends/shared/vga_timing.h"
 #include "frontends/web/page_script.h"
+#include "frontends/web/web_sound.h"
 #include "platform/bios_video.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
@@ -114,13 +115,13 @@ public:
         Script_Start(script_, std::move(items), loop_.Real_Us());
         script_pending_ = true;
     }
-    void Set_Waiting(bool waiting) { waiting_ = waiting; }
 
     // Host_Io
     bool Wait_Input(std::optional<uint64_t> deadline_us) override;
     void Read_Input() override;
     std::optional<uint64_t> Present(uint64_t now_us) override;
     void Program_Looks() override;
+    void Program_Waiting(bool waiting) override { waiting_ = waiting; }
     void Finish(int code) override;
 
 private:
@@ -139,7 +140,7 @@ private:
     Vga_Screen screen_;
     Vga_Pixels drawn_ = Vga_Pixels(Vga_Width * Vga_Height);  // what the canvas shows
     std::vector<uint8_t> rgba_;
-    Host_Loop loop_{*this};
+    Host_Loop loop_{*this, Page_Sound()};
 };
 
 // The program waits for input and nothing is on its way to it: a script's
@@ -275,23 +276,6 @@ void Web_Io::Finish(int /*code*/) {
     Present(Vga_Frame_Start_Us(0));
 }
 
-// The program's waits for input, told to the page's script feeder.
-class Page_Host final : public platform::Host {
-public:
-    explicit Page_Host(Web_Io& io) : io_(io) {}
-    void Wait_For_Input() override {
-        io_.Set_Waiting(true);
-        io_.Loop().Wait_For_Input();
-        io_.Set_Waiting(false);
-    }
-    void Pass_Time(uint64_t until_us, bool is_delay) override { io_.Loop().Pass_Time(until_us, is_delay); }
-    void Poll() override { io_.Loop().Poll(); }
-    void Shutdown(int code) override { io_.Loop().Shutdown(code); }
-
-private:
-    Web_Io& io_;
-};
-
 Web_Io* Io = nullptr;
 Key_Translator Keys;
 
@@ -342,15 +326,13 @@ EMSCRIPTEN_KEEPALIVE int appgen_run() {
     // the usual one of a login shell instead.
     umask(022);
     std::optional<Web_Io> io;
-    std::optional<Page_Host> host;
-    const int code = Run_On_Host(Options{}, shell::Program_Entry,
+    const int code = Run_On_Host(Options{}, shell::Program_Entry, Page_Sound(),
                                  {.make = [&]() -> platform::Host* {
                                       io.emplace();
-                                      host.emplace(*io);
                                       Io = &*io;
                                       Keys = Key_Translator{};
                                       platform::Set_Trace_Sink(Watch_Files);
-                                      return &*host;
+                                      return &io->Loop();
                                   },
                                   .leave =
                                       [] {

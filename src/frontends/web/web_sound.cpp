@@ -1,12 +1,13 @@
 // The page's sound output: the speaker timeline rendered to PCM and handed
 // to the page, which plays it through Web Audio from the first gesture on.
 // No WAV file on the page.
+#include "frontends/web/web_sound.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "frontends/shared/sound_output.h"
 #include "frontends/shared/speaker_audio.h"
 #include "platform/clock.h"
 #include "platform/speaker.h"
@@ -45,20 +46,23 @@ void Hand_Over() {
     Sound.piece.clear();
 }
 
-}  // namespace
+class Page_Audio final : public Sound_Output {
+public:
+    bool Start(const std::optional<std::string>& wav_path, bool play, std::string& error) override;
+    bool Playing() const override { return Sound.open; }
+    void Update(uint64_t until_us) override;
+    bool Active() const override { return Sound.open && !Speaker_Quiet(Sound.render); }
+    bool Finish(std::string& error) override;
+};
 
-bool Sound_Start(const std::optional<std::string>& /*wav_path*/, bool play, std::string& /*error*/) {
+bool Page_Audio::Start(const std::optional<std::string>& /*wav_path*/, bool play, std::string& /*error*/) {
     Speaker_Render_Reset(Sound.render);
     Sound.piece.clear();
     Sound.open = play && Page_Audio_Open(Audio_Rate) != 0;
     return true;
 }
 
-bool Sound_Playing() {
-    return Sound.open;
-}
-
-void Sound_Update(uint64_t until_us) {
+void Page_Audio::Update(uint64_t until_us) {
     if (!Sound.open) return;
     const auto& timeline = platform::Speaker_Timeline();
     if (Sound.render.next_event > timeline.size()) Speaker_Render_Reset(Sound.render);
@@ -68,14 +72,17 @@ void Sound_Update(uint64_t until_us) {
     if (Sound.piece.size() >= Least_Piece || Speaker_Quiet(Sound.render)) Hand_Over();
 }
 
-bool Sound_Active() {
-    return Sound.open && !Speaker_Quiet(Sound.render);
-}
-
-bool Sound_Finish(std::string& /*error*/) {
-    Sound_Update(platform::Now_Us());
+bool Page_Audio::Finish(std::string& /*error*/) {
+    Update(platform::Now_Us());
     Hand_Over();
     return true;
+}
+
+}  // namespace
+
+Sound_Output& Page_Sound() {
+    static Page_Audio sound;
+    return sound;
 }
 
 }  // namespace frontends

@@ -15,6 +15,7 @@
 #include "frontends/front_end.h"
 #include "frontends/shared/host_loop.h"
 #include "frontends/shared/host_run.h"
+#include "frontends/shared/sound_output.h"
 #include "frontends/shared/vga_renderer.h"
 #include "frontends/window/frame_observer.h"
 #include "frontends/window/sdl_keys.h"
@@ -85,7 +86,7 @@ private:
     int pointer_x_ = 0, pointer_y_ = 0;
     // What the last frame was made from, so an unchanged PC costs nothing.
     Vga_Screen screen_;
-    Host_Loop loop_{*this};
+    Host_Loop loop_{*this, Host_Sound()};
 };
 
 std::optional<uint64_t> Window_Io::Present(uint64_t now_us) {
@@ -302,7 +303,7 @@ int Run_Sdl_Window(const Options& options, Program program) {
     }
     std::optional<Window_Io> io;
     bool ran = false;
-    const int code = Run_On_Host(options, program,
+    const int code = Run_On_Host(options, program, Host_Sound(),
                                  {.make = [&]() -> platform::Host* {
                                       io.emplace(options, display);
                                       return &io->Loop();

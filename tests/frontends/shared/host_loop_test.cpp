@@ -31,9 +31,21 @@ struct Scheduled {
     std::function<void(Host_Loop&)> give;
 };
 
+// No sound comes out of these runs.
+class Silent_Sound final : public Sound_Output {
+public:
+    bool Start(const std::optional<std::string>&, bool, std::string&) override { return true; }
+    bool Playing() const override { return false; }
+    void Update(uint64_t) override {}
+    bool Active() const override { return false; }
+    bool Finish(std::string&) override { return true; }
+};
+
+Silent_Sound Silence;
+
 class Fake_Io final : public Host_Io {
 public:
-    Host_Loop loop{*this, Fake_Clock};
+    Host_Loop loop{*this, Silence, Fake_Clock};
     std::deque<Scheduled> input;
     std::vector<uint64_t> frames;          // the host moments a frame was presented
     std::optional<uint64_t> change_every;  // the picture changes by itself this often
@@ -72,8 +84,6 @@ public:
         loop.Deliver_Motion(0, held_steps.front() * 8);
         held_steps.pop_front();
     }
-    void Play_Sound(uint64_t) override {}
-    bool Sound_Busy() override { return false; }
     void Finish(int) override {}
 };
 

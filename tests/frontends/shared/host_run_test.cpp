@@ -82,7 +82,7 @@ TEST_F(Host_Run, Runs_The_Steps_In_Order_And_Records_The_Speaker_From_Power_On) 
     options.audio_out = Fresh_Path("beep.wav").string();
     // A machine left running by an earlier program must not leak into this one.
     platform::Set_Now_Us(5'000'000);
-    const int code = Run_On_Host(options, Beeping_Program, Recording_Steps());
+    const int code = Run_On_Host(options, Beeping_Program, Host_Sound(), Recording_Steps());
     EXPECT_EQ(code, 7);
     EXPECT_EQ(Steps, (std::vector<std::string>{"make", "enter", "program", "shutdown", "leave"}));
     std::string error;
@@ -102,7 +102,7 @@ TEST_F(Host_Run, A_Front_End_That_Refuses_Runs_Nothing_And_Writes_No_Sound) {
         Steps.push_back("make");
         return static_cast<platform::Host*>(nullptr);
     };
-    EXPECT_EQ(Run_On_Host(options, Beeping_Program, steps), Exit_Refused);
+    EXPECT_EQ(Run_On_Host(options, Beeping_Program, Host_Sound(), steps), Exit_Refused);
     EXPECT_EQ(Steps, (std::vector<std::string>{"make", "leave"}));
     EXPECT_FALSE(fs::exists(*options.audio_out));
 }
@@ -110,7 +110,7 @@ TEST_F(Host_Run, A_Front_End_That_Refuses_Runs_Nothing_And_Writes_No_Sound) {
 TEST_F(Host_Run, A_Sound_File_That_Cannot_Be_Written_Refuses_The_Run_After_The_Front_End_Gave_Back) {
     options.audio_out = (fs::path(testing::TempDir()) / "no-such-dir" / "out.wav").string();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Run_On_Host(options, Beeping_Program, Recording_Steps()), Exit_Refused);
+    EXPECT_EQ(Run_On_Host(options, Beeping_Program, Host_Sound(), Recording_Steps()), Exit_Refused);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(Steps, (std::vector<std::string>{"make", "leave"}));
     EXPECT_TRUE(said.starts_with("appgen: ")) << said;
