@@ -287,6 +287,26 @@ TEST(Viewer_Files, View_Given_Twice_Takes_The_Files_Of_Both_In_Their_Order) {
     EXPECT_EQ(Json::parse(run.out.substr(first_end + 1))["file"], "A-hq.zor");
 }
 
+// A host name is UTF-8 as a rule: the status row shows it in code page 437,
+// "?" for what the code page lacks; JSON keeps it, U+FFFD for bytes that
+// are no UTF-8.
+TEST(Viewer_Files, A_Name_Beyond_Ascii_Shows_On_The_Status_Row_And_In_Json) {
+    const std::string name = "\xC3\x9Cn\xC3\xAF\xE2\x98\x83-cod.zor";  // Ünï☃
+    const Files files = {{name, Coder_Lines(13)}, {"\xFF-mem.zor", Coder_Lines(18)}};
+    const e2e::Run shown =
+        e2e::Run_Appgen({"--view", name, "--headless", "--keys", "Snap Esc"}, With_Files(files));
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(Row_Chars(shown.Snap(1), 25), Viewer_Status(" 1/1  \x9An\x8B?-cod.zor"));
+    const e2e::Run json = e2e::Run_Appgen({"--view", name, "\xFF-mem.zor", "--json"}, With_Files(files));
+    EXPECT_EQ(json.status, 0) << json.err;
+    std::istringstream lines(json.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(Json::parse(line)["file"], name);
+    std::getline(lines, line);
+    EXPECT_EQ(Json::parse(line)["file"], "\xEF\xBF\xBD-mem.zor");
+}
+
 TEST(Viewer_Files, A_Suffix_In_Capitals_Is_The_Same_Form_As_Dos_Names_Are) {
     const e2e::Run run = e2e::Run_Appgen({"--view", "BLUE-COU.ZOR", "--json"},
                                          With_Files({{"BLUE-COU.ZOR", Coder_Lines(19, "X")}}));
@@ -344,6 +364,17 @@ TEST(Viewer_Directory, Takes_Every_Application_In_It_Newest_First_And_Ties_By_Na
         order.push_back(fs::path(Json::parse(line)["file"].get<std::string>()).filename().string());
     EXPECT_EQ(order, Newest_First);
     EXPECT_EQ(run.err, "") << "a file that is no application is passed over";
+}
+
+TEST(Viewer_Directory, Without_An_Application_Says_So_Refuses_Nothing_And_Shows_No_Screen) {
+    const e2e::Run run = e2e::Run_Appgen({"--view", "empty", "--headless", "--keys", "Snap"},
+                                         With_Prepare([](const fs::path& dir, const fs::path&) {
+                                             fs::create_directories(dir / "empty");
+                                             std::ofstream(dir / "empty" / "door.log") << "a log\n";
+                                         }));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "appgen: empty: no application files in it\n");
+    EXPECT_FALSE(fs::exists(run.snap_dir / "final.json")) << "no run at all";
 }
 
 TEST(Viewer_Directory, Csv_Has_A_Block_For_Each_Kind_In_The_Menu_Order) {
