@@ -15,6 +15,7 @@
 #include "frontends/front_end.h"
 #include "frontends/shared/png_writer.h"
 #include "frontends/window/sdl_module.h"
+#include "help_text.h"
 #include "platform/machine.h"
 #include "shell/program.h"
 #include "viewer/application_export.h"
@@ -27,38 +28,9 @@ constexpr int Usage_Exit_Code = 2;
 // The real-mode address space; a larger heap is no PC's.
 constexpr std::size_t Max_Heap_Bytes = 1 << 20;
 
-constexpr const char* Footer = R"(Front ends:
-  (default)   the terminal it is started in, 80 x 25
-  --window    a 720 x 400 VGA text window with sound
-  --headless  no screen: keys from a script, snapshots and a trace on a virtual clock
-  --door FILE, --stdio [--telnet]  a BBS caller's session over its connection
-  --view FILE|DIR...  saved applications read-only in their forms, in any of the
-              first three; with --json or --csv printed instead, no screen
-
-Key script (--keys, --keys-file): tokens separated by blanks; '#' starts a
-comment to the end of the line.
-  Enter Esc Tab Shift-Tab Backspace Space Up Down Left Right Home End PgUp PgDn
-  Ins Del   F1..F10 with Shift- Ctrl- Alt-   Alt-A..Alt-Z Alt-0..Alt-9 Alt-Minus
-  Alt-Equals   Ctrl-A..Ctrl-Z Ctrl-Left Ctrl-Right Ctrl-Home Ctrl-End Ctrl-PgUp
-  Ctrl-PgDn Ctrl-PrtSc Ctrl-2 Ctrl-Break
-  "text"       each character typed (UTF-8; \" and \\ escape)
-  Char:N Scan:N  a character by its code; an extended key by its scan code
-  Mouse:DX,DY  the mouse moves DX columns and DY rows
-  Click:Left Click:Right Click:Both
-  Wait:MS      the next token MS virtual ms after the previous one
-  Snap         write snap-N.json (final.json is always written)
-
-Exit status:
-  0    the program ended by itself (Alt-X and the credits)
-  255  Ctrl-Break, a closed window or a terminate signal
-  129  a caller's session: the caller hung up or stopped taking the screen
-  124  headless: the key script was used up while the program waited for a key
-  2    the command line, a key script, a file or the front end cannot be used;
-       nothing ran (with --view: a file was refused, the others were shown)
-
-More in appgen(1).)";
-
 struct Command_Line {
+    bool help = false;
+    bool version = false;
     std::optional<std::string> save_dir;
     bool headless = false;
     bool window = false;
@@ -257,8 +229,11 @@ void Add_Viewer_Options(Options_Builder& add, CLI::App& app, Command_Line& line)
 }
 
 void Add_Options(Options_Builder& add, CLI::App& app, Command_Line& line, frontends::Options& options) {
-    app.set_version_flag("--version", Version_Text, "Say the version and what this build has");
-    app.footer(Footer);
+    // Plain flags, read after the parse: a command line with --help or
+    // --version is checked like any other, and the help is our own text.
+    app.set_help_flag();
+    add.Flag("-h,--help", line.help, "");
+    add.Flag("--version", line.version, "");
     auto* headless = add.Flag("--headless", line.headless, "Run without a screen, from a key script");
     auto* window = add.Flag("--window", line.window, "Run in a window (when built with SDL2)");
     headless->excludes(window);
@@ -357,6 +332,14 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? 0 : Usage_Exit_Code;
+    }
+    if (line.help) {
+        std::fputs(help::Help_Text().c_str(), stdout);
+        return 0;
+    }
+    if (line.version) {
+        std::puts(Version_Text().c_str());
+        return 0;
     }
     platform::Parse_Adapter(line.adapter, options.machine.adapter);
     options.machine.mouse = !line.no_mouse;

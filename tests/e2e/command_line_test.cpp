@@ -3,6 +3,8 @@
 // that starts with "appgen:", status 2, before anything runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,13 +19,70 @@ using test_support::PrintTo;
 TEST(Command_Line, Help_Lists_The_Front_Ends_Options_Tokens_And_Exit_Statuses) {
     const e2e::Run run = e2e::Run_Appgen({"--help"});
     EXPECT_EQ(run.status, 0) << run.err;
-    for (const char* word :
-         {"--headless",   "--window",    "--keys",     "--keys-file", "--snap-dir",  "--trace",
-          "--png",        "--adapter",   "--no-mouse", "--heap",      "--audio-out", "--palette",
-          "--version",    "terminal",    "Shift-Tab",  "Ctrl-Break",  "Alt-Minus",   "Char:N",
-          "Scan:N",       "Mouse:DX,DY", "Click:Both", "Wait:MS",     "Snap",        "'#'",
-          "Exit status:", "124",         "255",        "appgen(1)"}) {
+    EXPECT_EQ(run.err, "");
+    for (const char* word : {"--headless",
+                             "--window",
+                             "--keys",
+                             "--keys-file",
+                             "--snap-dir",
+                             "--trace",
+                             "--png",
+                             "--adapter",
+                             "--no-mouse",
+                             "--heap",
+                             "--audio-out",
+                             "--palette",
+                             "--door",
+                             "--stdio",
+                             "--telnet",
+                             "--charset",
+                             "--save-dir",
+                             "--log",
+                             "--stall-timeout",
+                             "--view",
+                             "--json",
+                             "--csv",
+                             "--help",
+                             "--version",
+                             "terminal",
+                             "Shift-Tab",
+                             "Ctrl-Break",
+                             "Alt-Minus",
+                             "Char:N",
+                             "Scan:N",
+                             "Mouse:DX,DY",
+                             "Click:Both",
+                             "Wait:MS",
+                             "Snap",
+                             "'#'",
+                             "Exit status:",
+                             "124",
+                             "255",
+                             "appgen(1)"}) {
         EXPECT_NE(run.out.find(word), std::string::npos) << "no " << word << " in\n" << run.out;
+    }
+    // Written for a person: the parser's own notes and hidden options stay out.
+    for (const char* note : {"Excludes:", "Needs:", "REQUIRED", "=600000", "=vga", "--minute-seconds"})
+        EXPECT_EQ(run.out.find(note), std::string::npos) << note << " in\n" << run.out;
+}
+
+TEST(Command_Line, Help_Fits_An_80_Column_Terminal_In_Sections) {
+    const e2e::Run run = e2e::Run_Appgen({"-h"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        EXPECT_LE(line.size(), 80u) << "line " << number << " is " << line.size() << " columns: " << line;
+        EXPECT_FALSE(line.ends_with(" ")) << "line " << number << " ends in a blank: '" << line << "'";
+    }
+    // The front ends first, then the options of each, the tokens, the statuses.
+    std::size_t at = 0;
+    for (const char* heading : {"Front ends", "For every front end:", "The terminal:", "Headless:",
+                                "A BBS caller", "Saved applications:", "Key script", "Exit status:"}) {
+        const std::size_t found = run.out.find(std::string("\n") + heading, at);
+        EXPECT_NE(found, std::string::npos) << heading << " missing or out of order in\n" << run.out;
+        if (found != std::string::npos) at = found;
     }
 }
 
@@ -95,6 +154,12 @@ const Refused_Case Refused_Cases[] = {
     {"Keys_Without_Headless", {"--keys", "Enter"}, "appgen: --keys requires --headless"},
     {"Headless_And_Window", {"--headless", "--window"}, "appgen: --headless excludes --window"},
     {"Unknown_Option", {"--bogus"}, "appgen: unknown option '--bogus' (appgen --help lists them)"},
+    {"Version_With_An_Unknown_Option",
+     {"--version", "--bogus"},
+     "appgen: unknown option '--bogus' (appgen --help lists them)"},
+    {"Help_With_An_Unknown_Option",
+     {"--help", "--bogus"},
+     "appgen: unknown option '--bogus' (appgen --help lists them)"},
     {"A_Word", {"keys.txt"}, "appgen: appgen takes options only, not 'keys.txt' (appgen --help lists them)"},
     // Files and directories that cannot be used.
     {"Keys_File_Missing",
@@ -108,8 +173,11 @@ const Refused_Case Refused_Cases[] = {
      "appgen: --snap-dir 'plain' cannot be written: Not a directory",
      {{"plain", "x"}}},
     {"Snap_Dir_Where_No_File_Can_Be_Made",
-     {"--headless", "--keys", "Alt-X", "--snap-dir", "/proc/self"},
-     "appgen: --snap-dir '/proc/self' cannot be written: No such file or directory"},
+     {"--headless", "--keys", "Alt-X", "--snap-dir", "/proc/1"},
+     "appgen: --snap-dir '/proc/1' cannot be written: the file system there takes no new files"},
+    {"Audio_Out_Where_It_Cannot_Be_Written",
+     {"--headless", "--keys", "Alt-X", "--audio-out", "missing/start.wav"},
+     "appgen: --audio-out cannot write 'missing/start.wav': No such file or directory"},
     {"Trace_A_Directory",
      {"--headless", "--keys", "Alt-X", "--trace", "."},
      "appgen: --trace cannot write '.': Is a directory"},
@@ -121,6 +189,10 @@ const Refused_Case Refused_Cases[] = {
     {"Unclosed_Text",
      {"--headless", "--keys", "\"unclosed"},
      "appgen: key script: text without its closing quote: '\"unclosed'"},
+    {"Unclosed_Text_In_A_File_Named_By_The_Line_It_Opened_On",
+     {"--headless", "--keys-file", "k"},
+     "appgen: k line 2: text without its closing quote: '\"SHADOW F10'",
+     {{"k", "Down Enter\n\"SHADOW F10\r\nAlt-X\n"}}},
     {"Token_In_A_File",
      {"--headless", "--keys-file", "k"},
      "appgen: k line 3: unknown token 'pgdn' (did you mean PgDn?)",
@@ -128,6 +200,33 @@ const Refused_Case Refused_Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Command_Line, Refused_Line, testing::ValuesIn(Refused_Cases), Case_Name());
+
+// A headless run with no keys runs to the first wait and says where its screen went.
+struct Unscripted_Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string final_json;  // where it lands, relative to the run's directory
+};
+
+class Unscripted_Run : public testing::TestWithParam<Unscripted_Case> {};
+
+TEST_P(Unscripted_Run, Says_What_It_Did_And_Where_The_Screen_Is) {
+    const Unscripted_Case& c = GetParam();
+    const e2e::Run run = e2e::Run_Appgen(c.args);
+    EXPECT_EQ(run.status, 124);
+    EXPECT_EQ(run.err,
+              "appgen: no key script (--keys, --keys-file): the program ran until it first waited for a key; "
+              "its screen is in " +
+                  c.final_json + "\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(run.dir / c.final_json));
+}
+
+const Unscripted_Case Unscripted_Cases[] = {
+    {"Here", {"--headless"}, "final.json"},
+    {"In_The_Snap_Dir", {"--headless", "--snap-dir", "out"}, "out/final.json"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Command_Line, Unscripted_Run, testing::ValuesIn(Unscripted_Cases), Case_Name());
 
 TEST(Command_Line, A_Key_File_May_Start_With_A_Byte_Order_Mark_And_Hold_Comments) {
     e2e::Run_Options options;

@@ -295,7 +295,11 @@ Key_Script Parse_Key_Script(std::string_view script) {
 std::string Script_Error_Message(const Script_Error& error, std::string_view file) {
     std::string message = "appgen: ";
     message += file.empty() ? "key script" : std::string(file) + " line " + std::to_string(error.line);
-    message += ": " + error.reason + (error.reason == Unknown_Token ? " '" : ": '") + error.token + "'";
+    // A text whose quote never closes runs on to the end of the script: the
+    // message shows it up to the end of the line where it opened.
+    const std::string_view token = std::string_view(error.token).substr(0, error.token.find_first_of("\r\n"));
+    message +=
+        ": " + error.reason + (error.reason == Unknown_Token ? " '" : ": '") + std::string(token) + "'";
     if (!error.known.empty()) message += " (did you mean " + error.known + "?)";
     return message;
 }

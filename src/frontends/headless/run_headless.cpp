@@ -108,7 +108,9 @@ bool Can_Write_In(const std::filesystem::path& dir, std::string& reason) {
     std::string probe = (dir / ".appgen-probe-XXXXXX").string();
     const int fd = mkstemp(probe.data());
     if (fd < 0) {
-        reason = std::strerror(errno);
+        // The directory is there: "No such file or directory" would say the
+        // opposite of what is wrong (/proc, /sys).
+        reason = errno == ENOENT ? "the file system there takes no new files" : std::strerror(errno);
         return false;
     }
     close(fd);
@@ -153,6 +155,15 @@ void Close_Trace(const Options& options) {
     Headless.trace = nullptr;
 }
 
+// A run without keys is most likely someone trying the front end: what it
+// did, and where to look.
+void Say_What_Ran_Without_A_Script(int exit_code, const std::filesystem::path& final_path) {
+    const std::string what = exit_code == Script_Used_Up
+                                 ? "the program ran until it first waited for a key"
+                                 : "the program ended with status " + std::to_string(exit_code);
+    Complain("no key script (--keys, --keys-file): " + what + "; its screen is in " + final_path.string());
+}
+
 }  // namespace
 
 int Run_Headless(const Options& options, Program program) {
@@ -177,7 +188,9 @@ int Run_Headless(const Options& options, Program program) {
 
     nlohmann::ordered_json final_record = Snapshot();
     final_record["exit_code"] = exit_code;
-    Write_Text_File(Headless.snap_dir / "final.json", Snapshot_Text(final_record));
+    const std::filesystem::path final_path = (Headless.snap_dir / "final.json").lexically_normal();
+    if (Write_Text_File(final_path, Snapshot_Text(final_record)) && !options.keys && !options.keys_file)
+        Say_What_Ran_Without_A_Script(exit_code, final_path);
     Write_Picture("final.png");
     return exit_code;
 }

@@ -107,7 +107,10 @@ bool Device_Sound::Start(const std::optional<std::string>& wav_path, bool play, 
     Speaker_Render_Reset(Sound.render);
     Sound.writing = false;
     if (wav_path) {
-        if (!Wav_Open(Sound.wav, *wav_path, error)) return false;
+        if (!Wav_Open(Sound.wav, *wav_path, error)) {
+            error = "--audio-out " + error;
+            return false;
+        }
         Sound.writing = true;
     }
     if (play) Open_Device();
@@ -130,7 +133,9 @@ bool Device_Sound::Finish(std::string& error) {
     Close_Device();
     if (!Sound.writing) return true;
     Sound.writing = false;
-    return Wav_Close(Sound.wav, error);
+    if (Wav_Close(Sound.wav, error)) return true;
+    error = "--audio-out " + error;
+    return false;
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ bool Wav_Open(Wav_File& wav, const std::string& path, std::string& error) {
     wav.path = path;
     wav.file = std::fopen(path.c_str(), "wb");
     if (wav.file == nullptr) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = "cannot write '" + path + "': " + std::strerror(errno);
         return false;
     }
     Write_Header(wav);
@@ -189,7 +189,7 @@ bool Wav_Close(Wav_File& wav, std::string& error) {
     if (std::fclose(wav.file) != 0) ok = false;
     wav.file = nullptr;
     if (!ok)
-        error = "cannot write " + wav.path + ": " + std::strerror(saved_errno != 0 ? saved_errno : errno);
+        error = "cannot write '" + wav.path + "': " + std::strerror(saved_errno != 0 ? saved_errno : errno);
     return ok;
 }
 
