@@ -121,10 +121,10 @@ const std::vector<Help_Section>& Help_Sections() {
          "",
          {
              {"--view FILE|DIR...",
-              "application files, or every one in a directory, shown read-only in their forms, in any front "
-              "end"},
-             {"--json", "with --view: printed as JSON instead, one a line"},
-             {"--csv", "with --view: printed as CSV instead, a block a form"},
+              "application files, or every one in a directory, shown read-only in their forms, in the "
+              "terminal, the window or headless"},
+             {"--json", "with --view: printed as JSON instead, one a line, no screen"},
+             {"--csv", "with --view: printed as CSV instead, a block a form, no screen"},
          }},
         {"And:",
          "",
