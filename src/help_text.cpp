@@ -156,8 +156,10 @@ const std::vector<Help_Section>& Help_Sections() {
          "",
          {
              {"0", "the program ended by itself (Alt-X and the credits)"},
-             {"255", "Ctrl-Break, a closed window or a terminate signal"},
-             {"129", "a caller's session: the caller hung up or stopped taking the screen"},
+             {"255", "Ctrl-Break, a closed window or an interrupt signal (INT)"},
+             {"143", "a terminate signal (TERM)"},
+             {"129",
+              "a hang-up signal (HUP) or a lost terminal; a caller who hung up or stopped taking the screen"},
              {"124", "headless: the key script was used up while the program waited for a key"},
              {"2",
               "the command line, a key script, a file or the front end cannot be used, and nothing ran; "

@@ -384,6 +384,12 @@ Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out
         out.push_back(report);
         return Used(j + 1);
     }
+    // The answer to a question about a mode (DECRPM, ESC [ ? n ; s $ y) is a
+    // reply, kept as "[?n;s$y".
+    if (!parameters.empty() && parameters[0] == '?' && final == 'y' && s[j - 1] == '$') {
+        decoder.replies.emplace_back(s.substr(1, j));
+        return Used(j + 1);
+    }
     if (private_form || j > Longest_Sequence) return Used(j + 1);
     if (decoder.profile.family == Terminal_Family::Bbs && parameters.empty()) {
         if (const auto hit = Bbs_Letter_Hit(final)) return Used(j + 1, hit);
@@ -491,11 +497,12 @@ std::optional<std::size_t> Long_Reply_Rest(Key_Decoder& decoder, std::string_vie
     return j;
 }
 
-// Held for a reply that is awaited: a lone Esc or an unfinished OSC string.
+// Held for a reply that is awaited: a lone Esc, an unfinished OSC string or
+// an unfinished answer about a mode (ESC [ ?).
 bool Holds_Reply(const Key_Decoder& decoder) {
     const std::string_view s = decoder.pending;
     return decoder.awaiting_reply && !decoder.in_paste && !s.empty() && s[0] == Esc &&
-           (s.size() == 1 || s[1] == ']');
+           (s.size() == 1 || s[1] == ']' || (s[1] == '[' && (s.size() == 2 || s[2] == '?')));
 }
 
 // A key string from terminfo at the front: a whole match, or a prefix of one.
@@ -548,6 +555,8 @@ Step Escape(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& 
         return Used(1, Named(Key_Name::Esc));
     }
     if (!step.need_more || !final) return step;
+    // An awaited answer about a mode waits out the pause.
+    if (decoder.awaiting_reply && second == '[' && (s.size() == 2 || s[2] == '?')) return step;
     // A pause ends the sequence where it stands.
     if (s.size() == 2) return Used(2, Direct(Alt_Key(static_cast<char>(second))));
     return Used(s.size());

@@ -47,7 +47,8 @@ struct Key_Decoder {
     // OSC string, waits for the rest however long the pause.
     bool awaiting_reply = false;
     bool in_long_reply = false;  // the rest of a reply too long to keep is dropped
-    // The OSC strings' texts ("4;1;rgb:aaaa/0000/0000") not yet taken.
+    // The OSC strings' texts ("4;1;rgb:aaaa/0000/0000") and the answers about
+    // modes ("[?1036;2$y") not yet taken.
     std::vector<std::string> replies;
     uint64_t held_since_us = 0;  // the read that left bytes held, for Decode_Due
 };

@@ -81,6 +81,33 @@ const std::array<std::string, 256>& Glyphs(const Terminal_Profile& profile) {
     return profile.doorway ? Doorway_Glyphs() : Cp437_Glyphs();
 }
 
+const Narrow_Charset* Narrow_Of(const Terminal_Profile& profile) {
+    return profile.charset == Charset::Narrow ? profile.narrow.get() : nullptr;
+}
+
+// A glyph, with the terminal's line-drawing set switched on or off for it
+// as it needs; `line_drawing` is the set's state (-1 not known).
+void Append_Glyph(std::string& out, const Terminal_Profile& profile, int& line_drawing, uint8_t code) {
+    const Narrow_Charset* narrow = Narrow_Of(profile);
+    if (narrow == nullptr) {
+        out += Glyphs(profile)[code];
+        return;
+    }
+    const Narrow_Glyph& glyph = narrow->glyphs[code];
+    const int wanted = glyph.line_drawing ? 1 : 0;
+    if (line_drawing != wanted && (wanted || !narrow->leave_line_drawing.empty()))
+        out += wanted ? narrow->enter_line_drawing : narrow->leave_line_drawing;
+    line_drawing = wanted;
+    out += glyph.bytes;
+}
+
+// Back to the terminal's own characters, when the line-drawing set is on.
+void Leave_Line_Drawing(std::string& out, const Terminal_Profile& profile, int& line_drawing) {
+    const Narrow_Charset* narrow = Narrow_Of(profile);
+    if (narrow != nullptr && line_drawing != 0) out += narrow->leave_line_drawing;
+    line_drawing = 0;
+}
+
 // Clears the screen and, where the profile says so, sets its modes again
 // (line wrap off, so the last cell of the bottom row never scrolls the page).
 std::string Clear_Of(const Terminal_Profile& profile) {
@@ -147,6 +174,13 @@ Cell_Look Look_Of(const Terminal_Profile& profile, const Screen_Frame& frame, co
     }
     look.fg = codes[attribute & 0x0F];
     look.blink = blinks && profile.sgr_blink;
+    const Narrow_Charset* narrow = Narrow_Of(profile);
+    if ((look.glyph == 0xDB || look.glyph == 0xB2) && narrow != nullptr &&
+        !narrow->glyphs[look.glyph].exact) {
+        // A full block is a blank in the foreground's colour, exact without
+        // the glyph; the dark shade, mostly foreground, is drawn as one.
+        look = {0x20, Any_Colour, look.fg, false};
+    }
     return look;
 }
 
@@ -248,17 +282,44 @@ void Append_Cterm_Sgr(std::string& out, Sgr_State& state, const Cell_Look& look)
     state = use_reset ? reset : kept;
 }
 
+// No colours: a code is 0 black, 1 dim, 2 bright (Colour_Code). A cell off
+// black is in reverse video, a bright foreground bold; SGR 0 starts afresh.
+void Append_Mono_Sgr(std::string& out, Sgr_State& state, const Cell_Look& look) {
+    const bool was_bold = state.fg_set && state.fg == 2;
+    const bool bold = look.fg == Any_Colour ? was_bold : look.fg == 2;
+    const bool reverse = look.bg != 0;
+    const bool same =
+        state.bg_set && (state.bg != 0) == reverse && was_bold == bold && state.blink == look.blink;
+    state.fg_set = true;
+    state.fg = look.fg == Any_Colour ? (bold ? 2 : 1) : look.fg;
+    state.bg_set = true;
+    state.bg = look.bg;
+    state.blink = look.blink;
+    if (same) return;
+    out += Csi;
+    out += '0';
+    if (bold) out += ";1";
+    if (look.blink) out += ";5";
+    if (reverse) out += ";7";
+    out += 'm';
+}
+
 void Append_Sgr(std::string& out, const Terminal_Profile& profile, Sgr_State& state, const Cell_Look& look) {
     if (!Needs_Sgr(state, look)) return;
+    const Colour_Depth depth = Sgr_Depth(profile);
     if (profile.sgr == Sgr_Dialect::Ansi_Bbs && profile.bright_sgr) {
         Append_Cterm_Sgr(out, state, look);
         return;
     }
-    if (profile.sgr == Sgr_Dialect::Ansi_Bbs) {
+    // Eight colours take a bright foreground as bold, as ANSI-BBS does.
+    if (profile.sgr == Sgr_Dialect::Ansi_Bbs || depth == Colour_Depth::Colour_8) {
         Append_Bbs_Sgr(out, state, look);
         return;
     }
-    const Colour_Depth depth = Sgr_Depth(profile);
+    if (depth == Colour_Depth::Mono) {
+        Append_Mono_Sgr(out, state, look);
+        return;
+    }
     out += Csi;
     bool first = true;
     const auto separate = [&] {
@@ -318,6 +379,8 @@ void Forget_Terminal(Screen_Writer& writer) {
     writer.fg_set = writer.bg_set = writer.blink = false;
     writer.at_col = writer.at_row = 0;
     writer.cursor_visible = writer.cursor_block = -1;
+    writer.line_drawing = -1;
+    writer.cursor_colour_set = false;
     writer.entries_set = false;
 }
 
@@ -334,7 +397,7 @@ void Move_To(std::string& out, Screen_Writer& writer, Sgr_State& sgr,
             rewrite = !Needs_Sgr(sgr, looks[first + i]);
         if (rewrite) {
             for (int i = 0; i < gap; ++i)
-                out += Glyphs(writer.profile)[looks[first + i].glyph];
+                Append_Glyph(out, writer.profile, writer.line_drawing, looks[first + i].glyph);
         } else {
             out += Csi;
             if (gap > 1) Append_Number(out, gap);
@@ -519,7 +582,7 @@ std::string Cells_Update(Screen_Writer& writer, const std::array<Cell_Look, 2000
             if (!full && looks[i] == writer.shown[i]) continue;
             Move_To(out, writer, sgr, looks, col, row);
             Append_Sgr(out, writer.profile, sgr, looks[i]);
-            out += Glyphs(writer.profile)[looks[i].glyph];
+            Append_Glyph(out, writer.profile, writer.line_drawing, looks[i].glyph);
             writer.shown[i] = looks[i];
             // With line wrap off the cursor stays on the last column; some
             // terminals differ, so it is placed afresh from there.
@@ -532,8 +595,23 @@ std::string Cells_Update(Screen_Writer& writer, const std::array<Cell_Look, 2000
     return out;
 }
 
+// OSC 12: the cursor in the foreground colour of the cell it stands on, as
+// the PC draws it.
+void Append_Cursor_Colour(std::string& out, Screen_Writer& writer, const Screen_Frame& frame) {
+    const platform::Cursor_State& cursor = frame.cursor;
+    const std::size_t cell = static_cast<std::size_t>((cursor.row - 1) * Page_Cols + cursor.col - 1);
+    const platform::Rgb colour = frame.colours[frame.cells[cell * 2 + 1] & 0x0F];
+    if (writer.cursor_colour_set && writer.cursor_colour == colour) return;
+    out += "\x1b]12;";
+    Append_Rgb_Name(out, colour);
+    out += "\x1b\\";
+    writer.cursor_colour_set = true;
+    writer.cursor_colour = colour;
+}
+
 // DECTCEM for visibility, DECSCUSR 2 (steady block) or 4 (steady underline).
-std::string Cursor_Update(Screen_Writer& writer, const platform::Cursor_State& cursor, const Looks& looks) {
+std::string Cursor_Update(Screen_Writer& writer, const Screen_Frame& frame, const Looks& looks) {
+    const platform::Cursor_State& cursor = frame.cursor;
     std::string out;
     const bool visible = !cursor.hidden && cursor.col >= 1 && cursor.col <= Page_Cols &&
                          cursor.row >= writer.top && cursor.row <= Page_Rows;
@@ -552,6 +630,7 @@ std::string Cursor_Update(Screen_Writer& writer, const platform::Cursor_State& c
     const int block = (cursor.start & 0x1F) <= 2 ? 1 : 0;
     if (writer.cursor_block != block && writer.profile.cursor_shape) out += block ? "\x1b[2 q" : "\x1b[4 q";
     writer.cursor_block = block;
+    if (writer.profile.cursor_colour) Append_Cursor_Colour(out, writer, frame);
     if (writer.cursor_visible != 1) out += Cursor_Show;
     writer.cursor_visible = 1;
     return out;
@@ -590,6 +669,7 @@ std::string Notice(Screen_Writer& writer) {
     if (writer.notice_shown) return {};
     Forget_Terminal(writer);
     std::string body(Clear_Of(writer.profile));
+    Leave_Line_Drawing(body, writer.profile, writer.line_drawing);
     body += Cursor_Hide;
     const std::vector<std::string_view> lines =
         Notice_Lines(static_cast<std::size_t>(std::max(writer.cols, 0)));
@@ -661,7 +741,7 @@ std::string Write_Frame(Screen_Writer& writer, const Screen_Frame& frame) {
         body.insert(0, Cursor_Hide);
         writer.cursor_visible = 0;
     }
-    body += Cursor_Update(writer, frame.cursor, looks);
+    body += Cursor_Update(writer, frame, looks);
     return Framed(writer.profile, body);
 }
 
@@ -695,31 +775,25 @@ std::string Final_Page(const Terminal_Profile& profile, const Screen_Frame& fram
     still.palette = false;
     Screen_Frame shown = frame;
     shown.blink_shown = true;
-    const uint32_t black = Colour_Code(profile.depth, platform::Rgb{});
     const Colour_Codes codes = Codes_Of(still, shown);
     const int width = std::clamp(cols, 0, Page_Cols);
     const int last_row = std::clamp(static_cast<int>(frame.cursor.row), 1, Page_Rows);
 
     std::string out(Colours_Reset);
+    int line_drawing = -1;
     for (int row = 1; row <= last_row; ++row) {
         const bool cursor_row = row == last_row;
         const int end = cursor_row ? std::min(width, std::max(0, frame.cursor.col - 1)) : width;
-        std::array<Cell_Look, Page_Cols> looks;
-        int used = 0;  // up to the last cell that is not a blank on black
-        for (int col = 0; col < end; ++col) {
-            looks[col] = Look_Of(still, shown, codes, static_cast<std::size_t>((row - 1) * Page_Cols + col));
-            if (!(Is_Blank(looks[col].glyph) && looks[col].bg == black)) used = col + 1;
-        }
         Sgr_State sgr;
-        for (int col = 0; col < used; ++col) {
-            Append_Sgr(out, still, sgr, looks[col]);
-            out += Glyphs(profile)[looks[col].glyph];
+        for (int col = 0; col < end; ++col) {
+            const Cell_Look look =
+                Look_Of(still, shown, codes, static_cast<std::size_t>((row - 1) * Page_Cols + col));
+            Append_Sgr(out, still, sgr, look);
+            Append_Glyph(out, still, line_drawing, look.glyph);
         }
+        Leave_Line_Drawing(out, still, line_drawing);
         out += Colours_Reset;
-        if (cursor_row)
-            out.append(static_cast<std::size_t>(end - used), ' ');
-        else
-            out += "\r\n";
+        if (!cursor_row) out += "\r\n";
     }
     return out;
 }

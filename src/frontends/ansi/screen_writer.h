@@ -63,6 +63,9 @@ struct Screen_Writer {
     uint32_t fg = 0, bg = 0;
     int at_col = 0, at_row = 0;                  // its cursor; 0 when not known
     int cursor_visible = -1, cursor_block = -1;  // -1 not known
+    int line_drawing = -1;                       // the line-drawing set is on; -1 not known
+    bool cursor_colour_set = false;
+    platform::Rgb cursor_colour;
     // Palette mode: the 16 entries as set, in ANSI order.
     std::array<platform::Rgb, 16> entries{};
     bool entries_set = false;
@@ -101,8 +104,9 @@ bool Frame_Due(const Frame_Memo& memo, bool blink_shown, bool draws_blink);
 Frame_Memo Memo_Of(const Screen_Frame& frame);
 
 // The page as left on the normal screen at the end: the rows above the
-// cursor in their colours, then the cursor row up to the cursor. The colours
-// are direct ones even in palette mode: the terminal's own entries come back.
+// cursor, then the cursor row up to the cursor, every cell in its own
+// colours (none left to the terminal's default). The colours are direct ones
+// even in palette mode: the terminal's own entries come back.
 std::string Final_Page(const Terminal_Profile& profile, const Screen_Frame& frame, int cols);
 
 // The notice, its words wrapped to the width there is.

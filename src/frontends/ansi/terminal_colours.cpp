@@ -76,7 +76,11 @@ uint32_t Colour_Code(Colour_Depth depth, platform::Rgb colour) {
         case Colour_Depth::Colour_256:
             return Nearest_256(colour);
         case Colour_Depth::Colour_16:
+        case Colour_Depth::Colour_8:
             return Nearest_16(colour);
+        case Colour_Depth::Mono:
+            // Black, a dim colour, a bright one: reverse video and bold.
+            return Nearest_16(colour) == 0 ? 0 : Nearest_16(colour) < 8 ? 1 : 2;
     }
     return 0;
 }
@@ -95,6 +99,11 @@ void Append_Sgr_Colour(std::string& out, Colour_Depth depth, uint32_t code, bool
             out += background ? "48;5;" : "38;5;";
             Append_Number(out, code);
             return;
+        case Colour_Depth::Colour_8:
+            Append_Number(out, (background ? 40 : 30) + (code & 7));
+            return;
+        case Colour_Depth::Mono:
+            return;
         case Colour_Depth::Colour_16:
             if (code < 8)
                 Append_Number(out, (background ? 40 : 30) + code);
@@ -109,10 +118,15 @@ uint8_t Ansi_Index(uint8_t pc_colour) {
 }
 
 void Append_Palette_Entry(std::string& out, uint8_t ansi_index, platform::Rgb colour) {
-    constexpr std::string_view hex = "0123456789abcdef";
     out += ';';
     Append_Number(out, ansi_index);
-    out += ";rgb:";
+    out += ';';
+    Append_Rgb_Name(out, colour);
+}
+
+void Append_Rgb_Name(std::string& out, platform::Rgb colour) {
+    constexpr std::string_view hex = "0123456789abcdef";
+    out += "rgb:";
     const std::array<uint8_t, 3> components = {colour.r, colour.g, colour.b};
     for (std::size_t i = 0; i < components.size(); ++i) {
         if (i > 0) out += '/';

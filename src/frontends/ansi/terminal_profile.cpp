@@ -18,15 +18,23 @@ Terminal_Family Family_Of(std::string_view term) {
     return Terminal_Family::Xterm;
 }
 
-Colour_Depth Depth_Of(std::string_view term, std::string_view colorterm, bool rgb_flag, int colours) {
+Colour_Depth Depth_Of(std::string_view term, std::string_view colorterm, bool rgb_flag,
+                      std::optional<int> colours) {
     if (colorterm == "truecolor" || colorterm == "24bit" || rgb_flag) return Colour_Depth::True_Colour;
-    if (colours >= 256 || term.find("256col") != std::string_view::npos) return Colour_Depth::Colour_256;
-    return Colour_Depth::Colour_16;
+    if (colours.value_or(0) >= 256 || term.find("256col") != std::string_view::npos)
+        return Colour_Depth::Colour_256;
+    if (!colours || *colours >= 16) return Colour_Depth::Colour_16;
+    if (*colours >= 8) return Colour_Depth::Colour_8;
+    return Colour_Depth::Mono;
 }
 
 bool Console_Like(std::string_view term) {
     return term.empty() || term == "dumb" || term.starts_with("linux") || term.starts_with("vt") ||
            term.starts_with("cons") || term.starts_with("ansi");
+}
+
+bool Console_Parser(std::string_view term) {
+    return Family_Of(term) == Terminal_Family::Linux_Console || term.starts_with("cons");
 }
 
 bool Utf8_Terminal_Type(std::string_view type) {
@@ -44,12 +52,20 @@ Terminal_Profile Local_Profile(const Local_Facts& facts) {
     profile.family = Family_Of(facts.term);
     profile.synchronized = !Console_Like(facts.term);
     profile.cursor_shape = profile.family != Terminal_Family::Linux_Console;
-    // Without a terminfo entry only the environment speaks for the terminal.
-    profile.depth = facts.terminfo ? Depth_Of(facts.term, facts.colorterm, facts.rgb_flag, facts.colours)
-                                   : Depth_Of(facts.term, facts.colorterm, false, 0);
+    // Without a terminfo entry only the environment speaks for the terminal;
+    // an entry without a count of colours has none (-1).
+    const bool counted = facts.terminfo && facts.colours >= -1;
+    profile.depth = Depth_Of(facts.term, facts.colorterm, facts.terminfo && facts.rgb_flag,
+                             counted ? std::optional(facts.colours) : std::nullopt);
     profile.sgr_blink = !facts.terminfo || facts.blink;
-    profile.charset = facts.charset.value_or(Charset::Utf8);
-    profile.palette = facts.palette_settable;
+    // The command line's charset wins over the locale's.
+    profile.charset = facts.charset.value_or(facts.locale_charset ? Charset::Narrow : Charset::Utf8);
+    if (profile.charset == Charset::Narrow) profile.narrow = facts.locale_charset;
+    // Nothing to set in a terminal without colours.
+    profile.palette = facts.palette_settable && profile.depth != Colour_Depth::Mono;
+    profile.cursor_colour = facts.cursor_answered;
+    profile.meta_escape = !Console_Parser(facts.term);
+    profile.meta_reset = !facts.meta_was_on;
     return profile;
 }
 
@@ -78,9 +94,26 @@ std::vector<Terminal_Mode> Profile_Modes(const Terminal_Profile& profile) {
     };
     if (profile.doorway)
         table.push_back({"\x1b[=255h", "\x1b[=255l", "a control code's cell shows its own glyph"});
+    // How the terminal had it is asked before it is set, so the answer tells.
+    if (profile.meta_escape) {
+        table.push_back({"\x1b[?1036$p\x1b[?1036h", profile.meta_reset ? "\x1b[?1036l" : "",
+                         "Alt with a key sends Esc and the key: Alt-X arrives as Alt-X"});
+    }
+    if (profile.charset == Charset::Narrow && profile.narrow && !profile.narrow->leave_line_drawing.empty()) {
+        table.push_back({profile.narrow->enable_line_drawing, profile.narrow->leave_line_drawing,
+                         "the writer draws box lines in the terminal's line-drawing set"});
+    }
     if (profile.cursor_shape) table.push_back({"", "\x1b[0 q", "the writer gives the cursor the PC's shape"});
     table.push_back({"", "\x1b[0m", "the writer sets the colours of every cell"});
     return table;
+}
+
+std::optional<bool> Meta_Was_On(std::string_view reply) {
+    constexpr std::string_view prefix = "[?1036;";
+    if (!reply.starts_with(prefix) || !reply.ends_with("$y")) return std::nullopt;
+    // 2 is reset, the default, which the end sets again; 1 set, 3 and 4 fixed
+    // and 0 not known leave nothing to undo.
+    return reply.substr(prefix.size(), reply.size() - prefix.size() - 2) != "2";
 }
 
 std::string Profile_Set_Bytes(const Terminal_Profile& profile) {

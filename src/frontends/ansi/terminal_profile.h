@@ -8,18 +8,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "frontends/ansi/narrow_charset.h"
 #include "frontends/ansi/terminal_colours.h"
 
 namespace frontends {
 
 // How a cell's character goes on the wire and how a byte from 80h up reads:
-// UTF-8, or one byte of code page 437 as BBS terminals take it.
-enum class Charset : uint8_t { Utf8, Cp437 };
+// UTF-8, one byte of code page 437 as BBS terminals take it, or what a
+// narrower locale has (Narrow_Charset; typed bytes from 80h up are dropped).
+enum class Charset : uint8_t { Utf8, Cp437, Narrow };
 // The charset a --charset value names ("utf-8", "cp437"); none for another.
 std::optional<Charset> Charset_Named(std::string_view name);
 
@@ -85,7 +88,16 @@ struct Terminal_Profile {
     // Beside ANSI-BBS's SGR: 90-97 set a bright foreground, 22 and 25 undo
     // bold and blink.
     bool bright_sgr = false;
-    bool audio_apc = false;  // SyncTERM's audio APCs play tones
+    bool audio_apc = false;                             // SyncTERM's audio APCs play tones
+    std::shared_ptr<const Narrow_Charset> narrow = {};  // the glyphs of Charset::Narrow
+    // OSC 12 gives the cursor the colour the PC draws it in: the foreground
+    // of the cell under it (where the terminal answered for its own).
+    bool cursor_colour = false;
+    // Alt with a key sends Esc and the key (xterm's metaSendsEscape), so
+    // Alt-X arrives as Alt-X; the terminal is asked first how it had it, and
+    // the setting is reset at the end unless it was on (or fixed) already.
+    bool meta_escape = false;
+    bool meta_reset = true;
     bool operator==(const Terminal_Profile&) const = default;
 };
 
@@ -98,6 +110,11 @@ struct Local_Facts {
     bool blink = false;                     // terminfo's blink
     std::optional<Charset> charset = {};    // --charset
     bool palette_settable = false;          // the terminal answered for its 16 colours
+    // The glyphs of the locale's character set when it is not UTF-8.
+    std::shared_ptr<const Narrow_Charset> locale_charset = {};
+    bool cursor_answered = false;  // the terminal answered for its cursor colour
+    // The terminal said Alt sent Esc already (or could not be changed).
+    bool meta_was_on = false;
 };
 
 // CTerm's revision, from its device attributes ("1;329" is 1.329).
@@ -117,11 +134,17 @@ struct Caller_Facts {
 };
 
 // 24-bit where COLORTERM or terminfo's RGB / Tc flag says so, else 256
-// colours where terminfo (or the name) has them, else 16.
-Colour_Depth Depth_Of(std::string_view term, std::string_view colorterm, bool rgb_flag, int colours);
+// colours where terminfo (or the name) has them, else 16, 8 or none as
+// terminfo's count says; 16 without a count (`colours` none).
+Colour_Depth Depth_Of(std::string_view term, std::string_view colorterm, bool rgb_flag,
+                      std::optional<int> colours);
 // xterm and its followers have synchronized output (or ignore the marks);
 // the consoles do not.
 bool Console_Like(std::string_view term);
+// The Linux console and FreeBSD's: Alt sends Esc by itself, the cursor is
+// drawn in the cell's colours, and their parsers would show a question they
+// do not know, so none is asked.
+bool Console_Parser(std::string_view term);
 // xterm and its followers take UTF-8; a BBS terminal takes code page 437.
 bool Utf8_Terminal_Type(std::string_view type);
 
@@ -135,6 +158,9 @@ struct Terminal_Mode {
     std::string_view set, reset;
     const char* why;
 };
+// The terminal's answer about Alt ("[?1036;2$y"): true when Alt sent Esc
+// already or cannot be changed, so nothing is undone; nothing for another reply.
+std::optional<bool> Meta_Was_On(std::string_view reply);
 // The profile's modes, in the order they are set; undone in reverse.
 std::vector<Terminal_Mode> Profile_Modes(const Terminal_Profile& profile);
 // What sets them, and what undoes them all in the reverse order.

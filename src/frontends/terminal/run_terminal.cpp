@@ -40,8 +40,14 @@ public:
     explicit Terminal_Io(const Options& options) : caps_(Probe_Terminal(Tty_Fd())) {
         mouse_on_ = options.machine.mouse;
         palette_mode_ = options.palette;
-        if (options.charset) caps_.facts.charset = Charset_Named(*options.charset);
+        if (options.charset) {
+            // Said on the command line: the locale does not count.
+            caps_.facts.charset = Charset_Named(*options.charset);
+            caps_.codeset.clear();
+        }
         profile_ = Local_Profile(caps_.facts);
+        // Without colours there is nothing to ask for.
+        if (profile_.depth == Colour_Depth::Mono) palette_mode_ = Palette_Mode::Cells;
         decoder_.profile = profile_;
         for (const auto& [bytes, key] : caps_.key_strings)
             Add_Key_String(decoder_, bytes, key);
@@ -52,9 +58,15 @@ public:
 
     Host_Loop& Loop() { return loop_; }
     const std::string& Refusal() const { return caps_.refusal; }
+    // The locale's codeset when the screen was drawn with stand-ins.
+    const std::string& Codeset() const { return caps_.codeset; }
     Tty_Modes Modes() const {
-        return {caps_.keypad_on, caps_.keypad_off, mouse_on_, profile_,
-                profile_.palette ? Palette_Restore(palette_) : std::string()};
+        return {caps_.keypad_on,
+                caps_.keypad_off,
+                mouse_on_,
+                profile_,
+                profile_.palette ? Palette_Restore(palette_) : std::string(),
+                cursor_colour_back_};
     }
     // Sets the modes and asks the terminal for its colours; the first frames
     // colour the cells directly until the answer settles the mode.
@@ -78,6 +90,8 @@ private:
     void Read_Tty();
     void Handle_Signals();
     void Take_Palette_Answer(bool settled);
+    void Take_Reply(const std::string& reply);
+    void Use_Facts();
 
     Terminal_Caps caps_;
     Terminal_Profile profile_;  // built from caps_.facts, again when an answer adds to them
@@ -93,14 +107,26 @@ private:
     bool broken_ = false;        // Ctrl-Break (or SIGINT) ended the program
     short signal_events_ = 0, tty_events_ = 0;
     std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
+    std::string cursor_colour_back_;  // gives the terminal its own cursor colour back, once it said
     Host_Loop loop_{*this, Host_Sound()};
 };
 
 void Terminal_Io::Enter() {
     Tty_Enter(Modes());
-    const std::string question = Probe_Start(palette_, palette_mode_, loop_.Real_Us());
+    std::string question = Probe_Start(palette_, palette_mode_, loop_.Real_Us());
+    if (!Console_Parser(caps_.facts.term)) question += Cursor_Colour_Question;
     decoder_.awaiting_reply = palette_.asking;
     if (!question.empty() && !Tty_Write(question)) Lose_Terminal();
+}
+
+// An answer added to the facts: a new profile, and what puts the terminal
+// back follows it.
+void Terminal_Io::Use_Facts() {
+    profile_ = Local_Profile(caps_.facts);
+    decoder_.profile = profile_;
+    Writer_Use_Profile(writer_, profile_);
+    memo_.redraw = true;
+    Tty_Set_Modes(Modes());
 }
 
 void Terminal_Io::Take_Palette_Answer(bool settled) {
@@ -108,11 +134,25 @@ void Terminal_Io::Take_Palette_Answer(bool settled) {
     decoder_.awaiting_reply = false;
     if (!palette_.use_palette) return;
     caps_.facts.palette_settable = true;
-    profile_ = Local_Profile(caps_.facts);
-    decoder_.profile = profile_;
-    Writer_Use_Profile(writer_, profile_);
-    memo_.redraw = true;
-    Tty_Set_Modes(Modes());
+    Use_Facts();
+}
+
+void Terminal_Io::Take_Reply(const std::string& reply) {
+    if (const std::optional<bool> was_on = Meta_Was_On(reply)) {
+        if (*was_on == caps_.facts.meta_was_on) return;
+        caps_.facts.meta_was_on = *was_on;
+        Use_Facts();
+        return;
+    }
+    if (const std::optional<std::string> colour = Cursor_Colour_Answer(reply)) {
+        // The first answer is the terminal's own colour.
+        if (caps_.facts.cursor_answered) return;
+        cursor_colour_back_ = Cursor_Colour_Setting(*colour);
+        caps_.facts.cursor_answered = true;
+        Use_Facts();
+        return;
+    }
+    Take_Palette_Answer(Probe_Reply(palette_, reply));
 }
 
 void Terminal_Io::Lose_Terminal() {
@@ -192,7 +232,7 @@ void Terminal_Io::Read_Tty() {
     std::vector<Input_Event> events;
     Decode_At(decoder_, std::string_view(bytes.data(), static_cast<std::size_t>(n)), loop_.Real_Us(), events);
     for (const std::string& reply : Take_Replies(decoder_))
-        Take_Palette_Answer(Probe_Reply(palette_, reply));
+        Take_Reply(reply);
     Deliver(events);
 }
 
@@ -291,7 +331,12 @@ int Run_Terminal(const Options& options, Program program) {
                             return nullptr;
                         },
                         .enter = [&] { io->Enter(); },
-                        .leave = [] { Tty_Close(); },
+                        .leave =
+                            [&] {
+                                Tty_Close();
+                                // Said once, after the run, where it is not lost in the screen.
+                                if (io && !io->Codeset().empty()) Complain(Codeset_Advice(io->Codeset()));
+                            },
                         .play = true});
 }
 

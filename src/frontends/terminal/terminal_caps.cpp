@@ -1,8 +1,18 @@
 #include "frontends/terminal/terminal_caps.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <wchar.h>
+
 #include <array>
+#include <cctype>
 #include <cstdlib>
+#include <cwchar>
+#include <memory>
 #include <optional>
+
+#include "data/cp437.h"
 
 // terminfo's header defines many short macros; it comes last and only here.
 #include <curses.h>
@@ -63,7 +73,97 @@ std::string_view Environment(const char* name) {
     return value ? value : "";
 }
 
+// The locale's glyphs when it is not UTF-8's, and the codeset to name
+// after the run when some are stand-ins.
+void Use_Locale(Terminal_Caps& caps, const std::string& codeset, const Line_Drawing_Caps& line_drawing) {
+    if (Is_Utf8_Codeset(codeset)) return;
+    auto charset = std::make_shared<const Narrow_Charset>(Codeset_Charset(codeset, line_drawing));
+    for (const Narrow_Glyph& glyph : charset->glyphs) {
+        if (!glyph.exact) caps.codeset = codeset;
+    }
+    caps.facts.locale_charset = std::move(charset);
+}
+
 }  // namespace
+
+bool Is_Utf8_Codeset(std::string_view codeset) {
+    std::string name;
+    for (const char c : codeset) {
+        if (c != '-' && c != '_') name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name == "utf8";
+}
+
+std::string Locale_Codeset() {
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale != static_cast<locale_t>(nullptr)) {
+        std::string codeset = nl_langinfo_l(CODESET, locale);
+        freelocale(locale);
+        return codeset;
+    }
+    // A locale that is not installed: its name may still say its codeset
+    // ("de_DE.UTF-8"); without one the terminal is taken to be UTF-8's.
+    std::string_view name;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = Environment(variable);
+        if (!name.empty()) break;
+    }
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return "UTF-8";
+    const std::string_view codeset = name.substr(dot + 1);
+    return std::string(codeset.substr(0, codeset.find('@')));
+}
+
+Narrow_Charset Codeset_Charset(const std::string& codeset, const Line_Drawing_Caps& caps) {
+    const iconv_t none = reinterpret_cast<iconv_t>(-1);
+    const iconv_t to_local = iconv_open(codeset.c_str(), "UTF-8");
+    // The width check needs the locale of that codeset (a test may ask for another).
+    locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (locale != static_cast<locale_t>(nullptr) && nl_langinfo_l(CODESET, locale) != codeset) {
+        freelocale(locale);
+        locale = static_cast<locale_t>(nullptr);
+    }
+    const auto local = [&](char32_t u) -> std::string {
+        if (to_local == none) return {};
+        std::string utf8;
+        data::Append_Utf8(utf8, u);
+        std::array<char, 16> bytes{};
+        char* in = utf8.data();
+        std::size_t in_left = utf8.size();
+        char* out = bytes.data();
+        std::size_t out_left = bytes.size();
+        iconv(to_local, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(to_local, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) || in_left != 0)
+            return {};
+        const std::string result(bytes.data(), bytes.size() - out_left);
+        for (const char c : result) {
+            const auto byte = static_cast<uint8_t>(c);
+            // A control byte; in a one-byte set also C1, which an 8-bit terminal acts on.
+            if (byte < 0x20 || byte == 0x7F || (result.size() == 1 && byte >= 0x80 && byte < 0xA0)) return {};
+        }
+        // One cell wide, as the terminal will count it.
+        if (locale != static_cast<locale_t>(nullptr)) {
+            const locale_t before = uselocale(locale);
+            wchar_t wide = 0;
+            std::mbstate_t state{};
+            const std::size_t used = std::mbrtowc(&wide, result.data(), result.size(), &state);
+            const bool one_cell = used == result.size() && wcwidth(wide) == 1;
+            uselocale(before);
+            if (!one_cell) return {};
+        }
+        return result;
+    };
+    Narrow_Charset charset = Make_Narrow_Charset(local, caps);
+    if (to_local != none) iconv_close(to_local);
+    if (locale != static_cast<locale_t>(nullptr)) freelocale(locale);
+    return charset;
+}
+
+std::string Codeset_Advice(std::string_view codeset) {
+    return "the screen was drawn in this locale's character set (" + std::string(codeset) +
+           ") with stand-ins for the characters it lacks; to see them all, run appgen in a UTF-8 locale "
+           "(LANG=C.UTF-8), or give --charset cp437 in a code page 437 terminal";
+}
 
 std::string Refusal_Of(std::string_view term, bool terminfo_found, bool cursor_addressing) {
     if (term != "dumb" && (!terminfo_found || cursor_addressing)) return {};
@@ -76,11 +176,13 @@ Terminal_Caps Probe_Terminal(int fd) {
     Terminal_Caps caps;
     caps.facts.term = term;
     caps.facts.colorterm = Environment("COLORTERM");
+    const std::string codeset = Locale_Codeset();
 
     int error = 0;
     const bool terminfo = !term.empty() && setupterm(term.c_str(), fd, &error) == OK;
     if (!terminfo) {
         caps.refusal = Refusal_Of(term, false, false);
+        Use_Locale(caps, codeset, {});
         return caps;
     }
     caps.facts.terminfo = true;
@@ -90,6 +192,9 @@ Terminal_Caps Probe_Terminal(int fd) {
     caps.facts.blink = !Text_Cap("blink").empty();
     caps.keypad_on = Text_Cap("smkx");
     caps.keypad_off = Text_Cap("rmkx");
+    const std::string acsc = Text_Cap("acsc"), smacs = Text_Cap("smacs"), rmacs = Text_Cap("rmacs"),
+                      enacs = Text_Cap("enacs");
+    Use_Locale(caps, codeset, {acsc, smacs, rmacs, enacs});
     for (const Key_Cap& cap : Key_Caps()) {
         const std::string bytes = Text_Cap(cap.name);
         if (!bytes.empty() && cap.key) caps.key_strings.emplace_back(bytes, *cap.key);

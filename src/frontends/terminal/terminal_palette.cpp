@@ -100,6 +100,17 @@ bool Probe_Time(Palette_Probe& probe, uint64_t now_us) {
     return true;
 }
 
+std::optional<std::string> Cursor_Colour_Answer(std::string_view reply) {
+    if (!reply.starts_with("12;")) return std::nullopt;
+    reply.remove_prefix(3);
+    if (!Is_Rgb_Colour(reply)) return std::nullopt;
+    return std::string(reply);
+}
+
+std::string Cursor_Colour_Setting(std::string_view colour) {
+    return std::string(Osc) + "12;" + std::string(colour) + std::string(St);
+}
+
 std::string Palette_Restore(const Palette_Probe& probe) {
     std::string given, defaults;
     for (std::size_t entry = 0; entry < probe.own.size(); ++entry) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,12 @@ std::string Probe_Start(Palette_Probe& probe, Palette_Mode mode, uint64_t now_us
 bool Probe_Reply(Palette_Probe& probe, std::string_view reply);
 // True when the deadline has now settled the question.
 bool Probe_Time(Palette_Probe& probe, uint64_t now_us);
+// The cursor's colour: the question, the colour in an answer to it
+// ("12;rgb:0000/0000/0000"), and the setting that gives the cursor a colour.
+constexpr std::string_view Cursor_Colour_Question = "\x1b]12;?\x1b\\";
+std::optional<std::string> Cursor_Colour_Answer(std::string_view reply);
+std::string Cursor_Colour_Setting(std::string_view colour);
+
 // The bytes that give the terminal its own 16 colours again: the entries it
 // gave, and its default (OSC 104) for those it did not.
 std::string Palette_Restore(const Palette_Probe& probe);

@@ -53,6 +53,8 @@ std::vector<Terminal_Mode> Modes_Of(const Tty_Modes& modes) {
     if (!modes.colours_back.empty())
         table.push_back(
             {"", modes.colours_back, "in palette mode the writer sets the terminal's 16 colours"});
+    if (!modes.cursor_colour_back.empty())
+        table.push_back({"", modes.cursor_colour_back, "the writer draws the cursor in the PC's colour"});
     table.push_back({modes.keypad_on, modes.keypad_off, "the keypad's keys send the strings terminfo gives"});
     if (modes.mouse) {
         table.push_back(

@@ -13,10 +13,11 @@
 namespace frontends {
 
 struct Tty_Modes {
-    std::string keypad_on, keypad_off;  // the terminal's keypad-transmit strings
-    bool mouse = true;                  // mouse reports
-    Terminal_Profile profile;           // the modes the terminal's profile sets and undoes
-    std::string colours_back = {};      // puts back the 16 colours the front end set
+    std::string keypad_on, keypad_off;    // the terminal's keypad-transmit strings
+    bool mouse = true;                    // mouse reports
+    Terminal_Profile profile;             // the modes the terminal's profile sets and undoes
+    std::string colours_back = {};        // puts back the 16 colours the front end set
+    std::string cursor_colour_back = {};  // puts back the cursor colour the front end set
 };
 
 // What entering the modes writes (the screen cleared last), and what puts

@@ -20,6 +20,7 @@
 #include "frontends/window/frame_observer.h"
 #include "frontends/window/sdl_keys.h"
 #include "frontends/window/sdl_quiet.h"
+#include "frontends/window/sdl_signals.h"
 #include "frontends/window/sdl_window.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
@@ -144,6 +145,16 @@ void Window_Io::Handle_Window_Event(const SDL_WindowEvent& event) {
 }
 
 void Window_Io::Handle(const SDL_Event& event) {
+    if (const std::optional<int> signal_number = Signal_Of(event)) {
+        // An interrupt is the PC's Ctrl-Break; the others end the program
+        // with their own status. Neither leaves the last screen up.
+        closed_ = true;
+        if (*signal_number == SIGINT)
+            loop_.Deliver_Break();
+        else
+            loop_.Deliver_Stop(*signal_number == SIGHUP ? Exit_Hang_Up : Exit_Terminated);
+        return;
+    }
     std::vector<Window_Key> keys;
     switch (event.type) {
         case SDL_QUIT:
@@ -282,6 +293,7 @@ void Window_Io::Hold_Final_Screen() {
                 Present(loop_.Real_Us());
                 break;
             default:
+                if (Signal_Of(event)) return;
                 break;
         }
     }
@@ -296,9 +308,12 @@ void Set_Frame_Observer(Frame_Observer observer) {
 int Run_Sdl_Window(const Options& options, Program program) {
     std::string error;
     Sdl_Display display;
+    // Before SDL starts a thread, so that none of them takes the signals.
+    Signals_Start();
     if (!Open_Window(display, error)) {
         Complain(error);
         Close_Window(display);
+        Signals_Stop();
         return Exit_Refused;
     }
     std::optional<Window_Io> io;
@@ -312,6 +327,7 @@ int Run_Sdl_Window(const Options& options, Program program) {
                                   .play = true});
     if (ran && options.hold_last_screen && !io->Closed()) io->Hold_Final_Screen();
     Close_Window(display);
+    Signals_Stop();
     return code;
 }
 

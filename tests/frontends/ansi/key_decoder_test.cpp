@@ -489,6 +489,8 @@ TEST(Replies, Never_Reach_The_Program_As_Keys_However_The_Reads_Split) {
          {},
          {"4;1;rgb:cdcd/0000/0000", "4;2;rgb:0/cd/0"}},
         {"another kind", "\x1b]11;rgb:0000/0000/0000\a\r", {Key(13, 0x1C)}, {"11;rgb:0000/0000/0000"}},
+        {"a mode's state", "\x1b[?1036;2$y", {}, {"[?1036;2$y"}},
+        {"a mode's state between keys", "a\x1b[?1036;1$yb", {Key('a', 0), Key('b', 0)}, {"[?1036;1$y"}},
     };
     for (const Reply_Case& c : cases) {
         std::vector<std::vector<std::size_t>> splits = {{}};

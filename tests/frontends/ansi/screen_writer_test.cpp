@@ -6,6 +6,9 @@
 #include <vterm.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +46,8 @@ class Virtual_Terminal {
 public:
     Virtual_Terminal(int cols, int rows) : vt_(vterm_new(rows, cols)) {
         vterm_set_utf8(vt_, 1);
+        // As xterm and the consoles show bold text in 30-37.
+        vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
         screen_ = vterm_obtain_screen(vt_);
         callbacks_.settermprop = &Virtual_Terminal::Set_Property;
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
@@ -55,6 +60,11 @@ public:
     Virtual_Terminal& operator=(const Virtual_Terminal&) = delete;
 
     void Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    // A terminal of 8-bit characters (ISO 8859-1), not UTF-8.
+    void Latin_1() {
+        vterm_set_utf8(vt_, 0);
+        vterm_screen_reset(screen_, 1);
+    }
 
     // Column and row from 1.
     VTermScreenCell Cell(int col, int row) const {
@@ -129,7 +139,7 @@ std::string Colour_Text(const VTermColor& c) {
 // What the terminal must hold for the PC colour `rgb` with these options:
 // in palette mode one of the 16 entries, drawn as exactly that colour.
 bool Colour_Matches(const Virtual_Terminal& terminal, const VTermColor& shown,
-                    const Terminal_Profile& options, platform::Rgb rgb) {
+                    const Terminal_Profile& options, platform::Rgb rgb, bool background = false) {
     if (options.palette) {
         const platform::Rgb drawn = terminal.Drawn(shown);
         return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx < 16 && drawn.r == rgb.r &&
@@ -144,6 +154,12 @@ bool Colour_Matches(const Virtual_Terminal& terminal, const VTermColor& shown,
             return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == Nearest_256(rgb);
         case Colour_Depth::Colour_16:
             return VTERM_COLOR_IS_INDEXED(&shown) && shown.indexed.idx == Nearest_16(rgb);
+        case Colour_Depth::Colour_8:
+            // A bright foreground is bold, which the terminal shows bright.
+            return VTERM_COLOR_IS_INDEXED(&shown) &&
+                   shown.indexed.idx == (background ? Nearest_16(rgb) & 7 : Nearest_16(rgb));
+        case Colour_Depth::Mono:
+            return false;
     }
     return false;
 }
@@ -167,7 +183,7 @@ int Expect_Shows(const Virtual_Terminal& terminal, const Screen_Frame& frame, co
             uint32_t shown = cell.chars[0] == 0 ? 0x20 : cell.chars[0];
             std::string problem;
             if (shown != expected || cell.width != 1) problem += " glyph";
-            if (!Colour_Matches(terminal, cell.bg, options, frame.colours[attribute >> 4 & 7]))
+            if (!Colour_Matches(terminal, cell.bg, options, frame.colours[attribute >> 4 & 7], true))
                 problem += " background";
             if (!Is_Blank(glyph)) {
                 if (!Colour_Matches(terminal, cell.fg, options, frame.colours[attribute & 0x0F]))
@@ -267,6 +283,8 @@ const Writer_Case Writer_Cases[] = {
     {"True_Colour", {Colour_Depth::True_Colour, true, true, true}},
     {"Colours_256", {Colour_Depth::Colour_256, true, true, true}},
     {"Colours_16", {Colour_Depth::Colour_16, true, true, true}},
+    {"Colours_8", {Colour_Depth::Colour_8, true, true, true}},
+    {"Colours_8_Drawn_Blink_No_Sync", {Colour_Depth::Colour_8, false, false, true}},
     {"True_Colour_Drawn_Blink_No_Sync", {Colour_Depth::True_Colour, false, false, true}},
     {"Colours_256_Drawn_Blink", {Colour_Depth::Colour_256, false, true, true}},
     {"Palette", {Colour_Depth::Colour_256, true, true, true, true}},
@@ -435,7 +453,8 @@ TEST(Writer_Palette, The_Final_Page_Keeps_Direct_Colours_For_The_Terminal_Own_Pa
         Terminal_Profile direct = options;
         direct.palette = false;
         for (int col = 1; col <= 80; ++col) {
-            ASSERT_TRUE(Colour_Matches(terminal, terminal.Cell(col, 1).bg, direct, Vga_Colours[3])) << col;
+            ASSERT_TRUE(Colour_Matches(terminal, terminal.Cell(col, 1).bg, direct, Vga_Colours[3], true))
+                << col;
             ASSERT_TRUE(Colour_Matches(terminal, terminal.Cell(col, 1).fg, direct, Vga_Colours[14])) << col;
         }
         EXPECT_EQ(terminal.palette_sets, 0);
@@ -632,13 +651,19 @@ TEST(Final_Page, Leaves_The_Rows_Above_The_Cursor_And_Puts_The_Prompt_Where_It_S
     for (int col = 1; col <= 80; ++col) {
         EXPECT_EQ(terminal.Cell(col, 1).chars[0], data::Cp437_Unicode[static_cast<uint8_t>(0xB0 + col % 3)])
             << col;
-        EXPECT_TRUE(Colour_Matches(terminal, terminal.Cell(col, 1).bg, options, Vga_Colours[1])) << col;
+        EXPECT_TRUE(Colour_Matches(terminal, terminal.Cell(col, 1).bg, options, Vga_Colours[1], true)) << col;
     }
     EXPECT_EQ(terminal.Cell(3, 2).chars[0], uint32_t{'C'});
     EXPECT_EQ(terminal.Cell(4, 2).chars[0], uint32_t{'r'});
     EXPECT_FALSE(terminal.Cell(4, 2).attrs.blink);
-    const VTermScreenCell after_text = terminal.Cell(10, 2);
-    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&after_text.bg)) << "trailing blanks on black are not written";
+    // Every cell left carries its own colours, blanks on black to the end of
+    // the row and up to the prompt included: a light terminal shows the page
+    // as the PC did.
+    for (const auto& [col, row] : {std::pair{10, 2}, {80, 2}, {3, 3}, {4, 3}}) {
+        const VTermScreenCell cell = terminal.Cell(col, row);
+        EXPECT_TRUE(Colour_Matches(terminal, cell.bg, options, Vga_Colours[0], true))
+            << col << "," << row << " has " << Colour_Text(cell.bg);
+    }
     EXPECT_EQ(terminal.Cell(2, 3).chars[0], uint32_t{'C'});
     EXPECT_EQ(terminal.Cell(1, 4).chars[0], 0u) << "the rows below the cursor are not left";
     EXPECT_EQ(terminal.Cursor().row, 2);
@@ -662,6 +687,172 @@ TEST(Final_Page, A_Cursor_On_The_First_Row_Leaves_Nothing_And_A_Narrow_Terminal_
     narrow.Feed(Final_Page({}, frame, 40));
     EXPECT_EQ(narrow.Cursor().row, 1) << "a row as wide as the terminal does not wrap into two";
     EXPECT_EQ(narrow.Cursor().col, 0);
+}
+
+// Every SGR parameter list of the output, "0;1;7".
+std::vector<std::string> Sgr_Lists(std::string_view out) {
+    std::vector<std::string> lists;
+    for (std::size_t at = out.find("\x1b["); at != std::string_view::npos; at = out.find("\x1b[", at + 2)) {
+        const std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end != std::string_view::npos && out[end] == 'm')
+            lists.emplace_back(out.substr(at + 2, end - at - 2));
+    }
+    return lists;
+}
+
+TEST(Writer_Mono, Without_Colours_Cells_Off_Black_Are_Reversed_And_Bright_Text_Is_Bold) {
+    Terminal_Profile options;
+    options.depth = Colour_Depth::Mono;
+    Screen_Writer writer;
+    Writer_Reset(writer, options, 80, 25);
+    Screen_Frame frame = Blank_Frame();
+    struct Cell_Case {
+        int col;
+        uint8_t character, attribute;
+        bool reverse, bold;
+    };
+    const Cell_Case cases[] = {
+        {1, 'A', 0x07, false, false},  // light grey on black: plain
+        {2, 'B', 0x0F, false, true},   // white on black: bold
+        {3, 'C', 0x1F, true, true},    // the menu bar, white on blue
+        {4, ' ', 0x1F, true, false},   // a blank of the bar
+        {5, 'D', 0x3B, true, true},    // the status row, light cyan on cyan
+        {6, 0xB3, 0x30, true, false},  // black on cyan
+        {7, 'E', 0x08, false, true},   // dark grey on black
+        {8, 'F', 0x70, true, false},   // a field, black on light grey
+    };
+    for (const Cell_Case& c : cases)
+        Put(frame, c.col, 1, c.character, c.attribute);
+    const std::string out = Write_Frame(writer, frame);
+    Virtual_Terminal terminal(80, 25);
+    terminal.Feed(out);
+    for (const Cell_Case& c : cases) {
+        const VTermScreenCell cell = terminal.Cell(c.col, 1);
+        EXPECT_EQ(static_cast<bool>(cell.attrs.reverse), c.reverse) << "column " << c.col;
+        if (c.character != ' ') {
+            EXPECT_EQ(static_cast<bool>(cell.attrs.bold), c.bold) << "column " << c.col;
+        }
+    }
+    for (const std::string& list : Sgr_Lists(out)) {
+        for (std::size_t at = 0; at <= list.size(); at = list.find(';', at) + 1) {
+            const int value = std::atoi(list.c_str() + at);
+            EXPECT_FALSE((value >= 30 && value <= 49) || (value >= 90 && value <= 107))
+                << "a colour in SGR " << list;
+            if (list.find(';', at) == std::string::npos) break;
+        }
+    }
+}
+
+TEST(Writer_Cursor, Takes_The_Foreground_Of_The_Cell_It_Stands_On_Where_The_Terminal_Takes_Colours) {
+    Terminal_Profile options;
+    options.cursor_colour = true;
+    Screen_Writer writer;
+    Writer_Reset(writer, options, 80, 25);
+    Screen_Frame frame = Blank_Frame();
+    Put(frame, 10, 5, 0xFA, 0x1E);  // a field: yellow on blue
+    Put(frame, 11, 5, 0xFA, 0x1E);
+    Put(frame, 12, 5, 0xFA, 0x1F);  // white on blue
+    frame.cursor = {10, 5, 6, 7, false};
+    EXPECT_NE(Write_Frame(writer, frame).find("\x1b]12;rgb:ff/ff/55\x1b\\"), std::string::npos);
+    frame.cursor.col = 11;
+    EXPECT_EQ(Write_Frame(writer, frame).find("\x1b]12;"), std::string::npos) << "the same colour again";
+    frame.cursor.col = 12;
+    EXPECT_NE(Write_Frame(writer, frame).find("\x1b]12;rgb:ff/ff/ff\x1b\\"), std::string::npos);
+    frame.cursor.hidden = true;
+    frame.cursor.col = 10;
+    EXPECT_EQ(Write_Frame(writer, frame).find("\x1b]12;"), std::string::npos) << "a hidden cursor";
+    frame.cursor.hidden = false;
+    Writer_Invalidate(writer);  // after a suspend the terminal has its own colour back
+    EXPECT_NE(Write_Frame(writer, frame).find("\x1b]12;rgb:ff/ff/55\x1b\\"), std::string::npos);
+
+    Writer_Reset(writer, Terminal_Profile{}, 80, 25);
+    EXPECT_EQ(Write_Frame(writer, frame).find("\x1b]12;"), std::string::npos) << "not asked for";
+}
+
+// Latin-1 as a locale would convert: the characters up to U+00FF.
+std::string Latin_1(char32_t u) {
+    if (u < 0xA0 || u > 0xFF) return {};
+    return std::string(1, static_cast<char>(u));
+}
+
+constexpr std::string_view Xterm_Acsc = "``aaffggiijjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+
+TEST(Narrow_Charset, Takes_The_Locale_Own_Then_The_Line_Drawing_Set_Then_The_Nearest_Ascii) {
+    const Narrow_Charset latin = Make_Narrow_Charset(Latin_1, {Xterm_Acsc, "\x1b(0", "\x1b(B", ""});
+    struct Case {
+        uint8_t code;
+        const char* bytes;
+        bool line_drawing, exact;
+    };
+    const Case cases[] = {
+        {'A', "A", false, true},     {0x82, "\xe9", false, true},  // é
+        {0x9C, "\xa3", false, true},                               // £
+        {0xC4, "q", true, false},    {0xCD, "q", true, false},     // ─ and ═ as one line
+        {0xC9, "l", true, false},    {0xBC, "j", true, false},    {0xCE, "n", true, false},
+        {0xB3, "x", true, false},    {0xB1, ":", false, false},  // ▒: its ASCII stand-in
+        {0xDC, "_", false, false},   {0x10, ">", false, false},   {0xFF, " ", false, true},
+    };
+    for (const Case& c : cases) {
+        const Narrow_Glyph& glyph = latin.glyphs[c.code];
+        EXPECT_EQ(glyph.bytes, c.bytes) << "code " << +c.code;
+        EXPECT_EQ(glyph.line_drawing, c.line_drawing) << "code " << +c.code;
+        EXPECT_EQ(glyph.exact, c.exact) << "code " << +c.code;
+    }
+    // Without a line-drawing set (and in ASCII) every glyph is one ASCII byte.
+    const Narrow_Charset ascii = Make_Narrow_Charset([](char32_t) { return std::string(); }, {});
+    for (std::size_t code = 0; code < 256; ++code) {
+        const Narrow_Glyph& glyph = ascii.glyphs[code];
+        ASSERT_EQ(glyph.bytes.size(), 1u) << code;
+        EXPECT_TRUE(glyph.bytes[0] >= 0x20 && glyph.bytes[0] < 0x7F) << code;
+        EXPECT_FALSE(glyph.line_drawing);
+    }
+    EXPECT_EQ(ascii.glyphs[0xC4].bytes, "-");
+    EXPECT_EQ(ascii.glyphs[0xBA].bytes, "|");
+    EXPECT_EQ(ascii.glyphs[0xC5].bytes, "+");
+}
+
+TEST(Narrow_Charset, A_Page_In_Latin_1_Sends_No_Utf_8_And_Draws_Its_Boxes_In_The_Line_Drawing_Set) {
+    Terminal_Profile options;
+    options.charset = Charset::Narrow;
+    options.narrow = std::make_shared<const Narrow_Charset>(
+        Make_Narrow_Charset(Latin_1, {Xterm_Acsc, "\x1b(0", "\x1b(B", ""}));
+    Screen_Writer writer;
+    Writer_Reset(writer, options, 80, 25);
+    Screen_Frame frame = Blank_Frame();
+    for (int n = 0; n < 2000; ++n)
+        frame.cells[static_cast<std::size_t>(n) * 2] = static_cast<uint8_t>(n & 0xFF);
+    const std::string out = Write_Frame(writer, frame) + Final_Page(options, frame, 80);
+    // Bytes from A0h up are Latin-1 characters; UTF-8 would need C1 bytes
+    // (80h-9Fh) for the boxes and blocks, U+2500 to U+25FF.
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto byte = static_cast<uint8_t>(out[i]);
+        ASSERT_FALSE(byte >= 0x80 && byte < 0xA0) << "a C1 or UTF-8 continuation byte at " << i;
+    }
+    EXPECT_EQ(out.find("\xe2\x94"), std::string::npos);
+    EXPECT_EQ(out.find("\xe2\x96"), std::string::npos);
+    // As an 8-bit terminal shows it: DEC line drawing for the boxes.
+    Virtual_Terminal terminal(80, 25);
+    terminal.Latin_1();
+    terminal.Feed(Write_Frame(writer, frame));
+    Writer_Invalidate(writer);
+    terminal.Feed(Write_Frame(writer, frame));
+    const auto shown = [&](uint8_t code) {
+        const int n = code;  // the first row holds codes 0-79, the second 80-159...
+        return terminal.Cell(n % 80 + 1, n / 80 + 1).chars[0];
+    };
+    EXPECT_EQ(shown(0xC4), U'\u2500');
+    EXPECT_EQ(shown(0xCD), U'\u2500');
+    EXPECT_EQ(shown(0xDA), U'\u250C');
+    EXPECT_EQ(shown('A'), U'A');
+    EXPECT_EQ(shown(0xB0), U'.');
+    // The full block is a blank in the foreground's colour.
+    const VTermScreenCell block = terminal.Cell(0xDB % 80 + 1, 0xDB / 80 + 1);
+    EXPECT_TRUE(block.chars[0] == 0 || block.chars[0] == U' ');
+    EXPECT_TRUE(Colour_Matches(terminal, block.bg, options, Vga_Colours[7], true)) << Colour_Text(block.bg);
+    // The page left at the end goes back to the terminal's own characters.
+    const std::string last = Final_Page(options, frame, 80);
+    EXPECT_TRUE(last.ends_with("\x1b(B\x1b[0m") || last.rfind("\x1b(B") > last.rfind("\x1b(0"))
+        << "ends in line drawing";
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "support/case_names.h"
 
 namespace frontends {
@@ -44,6 +46,8 @@ struct Local_Case {
 constexpr auto True = Colour_Depth::True_Colour;
 constexpr auto C256 = Colour_Depth::Colour_256;
 constexpr auto C16 = Colour_Depth::Colour_16;
+constexpr auto C8 = Colour_Depth::Colour_8;
+constexpr auto Mono = Colour_Depth::Mono;
 constexpr auto Utf8 = Charset::Utf8;
 constexpr auto Cp437 = Charset::Cp437;
 constexpr auto Xterm = Terminal_Family::Xterm;
@@ -63,7 +67,15 @@ const Local_Case Local_Cases[] = {
      {C256, Utf8, Xterm, false, true, true, false}},
     {"Linux_Console",
      {"linux", "", true, false, 8, true},
-     {C16, Utf8, Terminal_Family::Linux_Console, true, false, false, false}},
+     {C8, Utf8, Terminal_Family::Linux_Console, true, false, false, false}},
+    {"Eight_Colours", {"ansi", "", true, false, 8, true}, {C8, Utf8, Xterm, true, false, true, false}},
+    {"Sixteen_Colours",
+     {"xterm-16color", "", true, false, 16, true},
+     {C16, Utf8, Xterm, true, true, true, false}},
+    {"No_Colours", {"vt100", "", true, false, -1, true}, {Mono, Utf8, Xterm, true, false, true, false}},
+    {"No_Colours_Has_No_Palette_To_Set",
+     {"vt100", "", true, false, -1, true, {}, true},
+     {Mono, Utf8, Xterm, true, false, true, false}},
     {"Rxvt",
      {"rxvt-unicode-256color", "", true, false, 256, true},
      {C256, Utf8, Terminal_Family::Rxvt, true, true, true, false}},
@@ -134,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Caller_Profiles, ::testing::ValuesIn(Caller_Case
 TEST(Profile_Modes, What_A_Profile_Sets_Its_Reset_Undoes_Last_First) {
     for (const Terminal_Profile& profile :
          {Local_Profile({.term = "xterm"}), Local_Profile({.term = "linux"}), Caller_Profile({})}) {
-        EXPECT_EQ(Profile_Set_Bytes(profile), "\x1b[?7l");
+        // Only a local terminal other than a console is asked about Alt, then set.
+        const bool asked = profile.family == Terminal_Family::Xterm;
+        EXPECT_EQ(Profile_Set_Bytes(profile), asked ? "\x1b[?7l\x1b[?1036$p\x1b[?1036h" : "\x1b[?7l");
+        EXPECT_EQ(Profile_Reset_Bytes(profile).find("\x1b[?1036l") != std::string::npos, asked);
         const std::string reset = Profile_Reset_Bytes(profile);
         EXPECT_TRUE(reset.ends_with("\x1b[?25h\x1b[?7h")) << testing::PrintToString(reset);
         EXPECT_TRUE(reset.starts_with("\x1b[0m")) << "the colours go back first";
@@ -150,6 +165,41 @@ TEST(Profile_Facts, A_Later_Answer_Makes_A_New_Profile_That_Differs_Only_There) 
     EXPECT_NE(after, before);
     after.palette = after.doorway = after.cterm_cursor = after.repeat = after.bright_sgr = false;
     EXPECT_EQ(after, before);
+}
+
+TEST(Profile_Facts, The_Locale_Charset_Cursor_Answer_And_Alt_Answer_Reach_The_Profile) {
+    Local_Facts facts{.term = "xterm", .terminfo = true, .colours = 8};
+    const Terminal_Profile plain = Local_Profile(facts);
+    EXPECT_EQ(plain.charset, Charset::Utf8);
+    EXPECT_FALSE(plain.cursor_colour);
+    EXPECT_TRUE(plain.meta_escape);
+    EXPECT_TRUE(plain.meta_reset);
+
+    facts.locale_charset = std::make_shared<const Narrow_Charset>();
+    EXPECT_EQ(Local_Profile(facts).charset, Charset::Narrow);
+    EXPECT_EQ(Local_Profile(facts).narrow, facts.locale_charset);
+    facts.charset = Charset::Cp437;  // --charset wins over the locale
+    EXPECT_EQ(Local_Profile(facts).charset, Charset::Cp437);
+    EXPECT_EQ(Local_Profile(facts).narrow, nullptr);
+
+    facts.cursor_answered = true;
+    EXPECT_TRUE(Local_Profile(facts).cursor_colour);
+    facts.meta_was_on = true;
+    EXPECT_FALSE(Local_Profile(facts).meta_reset);
+    EXPECT_EQ(Profile_Reset_Bytes(Local_Profile(facts)).find("1036"), std::string::npos)
+        << "Alt was on already: nothing to undo";
+
+    for (const char* console : {"linux", "linux-16color", "cons25"})
+        EXPECT_FALSE(Local_Profile({.term = console}).meta_escape) << console;
+}
+
+TEST(Meta_Was_On, Reads_The_Terminal_Answer_About_Alt) {
+    EXPECT_EQ(Meta_Was_On("[?1036;2$y"), false);
+    EXPECT_EQ(Meta_Was_On("[?1036;1$y"), true);
+    EXPECT_EQ(Meta_Was_On("[?1036;0$y"), true) << "not known: nothing is undone";
+    EXPECT_EQ(Meta_Was_On("[?1036;4$y"), true);
+    EXPECT_EQ(Meta_Was_On("[?1049;2$y"), std::nullopt);
+    EXPECT_EQ(Meta_Was_On("4;1;rgb:0/0/0"), std::nullopt);
 }
 
 TEST(Charset_Named, Knows_The_Two_Names_Only) {

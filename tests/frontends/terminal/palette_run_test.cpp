@@ -1,6 +1,8 @@
-// The built program on a pseudo-terminal that answers for its 16 colours as
-// xterm does and keeps them as xterm would: palette mode is taken, and every
-// way out leaves the terminal's own colours, as it does its modes. A small
+// The built program on a pseudo-terminal that answers for its 16 colours,
+// its cursor colour and its Alt setting as xterm does and keeps them as
+// xterm would: palette mode is taken, the cursor takes the PC's colour, Alt
+// sends Esc, and every way out leaves the terminal's own colours, cursor
+// colour and Alt setting, as it does its modes. A small
 // job-control shell runs the program, so Ctrl-Z really stops it.
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -35,6 +37,9 @@ const std::array<std::string, 16> Xterm_Own = {
     "rgb:0000/0000/eeee", "rgb:cdcd/0000/cdcd", "rgb:0000/cdcd/cdcd", "rgb:e5e5/e5e5/e5e5",
     "rgb:7f7f/7f7f/7f7f", "rgb:ffff/0000/0000", "rgb:0000/ffff/0000", "rgb:ffff/ffff/0000",
     "rgb:5c5c/5c5c/ffff", "rgb:ffff/0000/ffff", "rgb:0000/ffff/ffff", "rgb:ffff/ffff/ffff"};
+
+// xterm's cursor colour in a black-on-white xterm.
+const std::string Own_Cursor = "rgb:0000/0000/0000";
 
 // The PC's cyan (DAC entry 3) in ANSI entry 6: the palette is the PC's.
 constexpr std::string_view Pc_Cyan = "rgb:00/aa/aa";
@@ -131,12 +136,15 @@ public:
         for (int entry = 0; entry < 16; ++entry) {
             if (colours_.at(entry) != Xterm_Own[static_cast<std::size_t>(entry)]) return false;
         }
-        return true;
+        return cursor_ == Own_Cursor && !meta_;
     }
+    // The cursor colour the program set, and whether Alt sends Esc.
+    const std::string& Cursor_Colour() const { return cursor_; }
+    bool Meta_Sends_Escape() const { return meta_; }
     bool Pc_Colours() const { return colours_.at(6) == Pc_Cyan; }
     int Settings() const { return settings_; }
     std::string Colours() const {
-        std::string text;
+        std::string text = "cursor=" + cursor_ + (meta_ ? " meta " : " ");
         for (const auto& [entry, colour] : colours_)
             text += std::to_string(entry) + "=" + colour + " ";
         return text;
@@ -153,6 +161,16 @@ private:
         if (job_ <= 0) {
             const std::size_t at = output_.find("[job ");
             if (at != std::string::npos) job_ = static_cast<pid_t>(std::atoi(output_.c_str() + at + 5));
+        }
+        // Alt's mode: asked about (DECRQM), set and reset.
+        for (std::size_t at; (at = output_.find("\x1b[?1036", followed_mode_)) != std::string::npos;) {
+            constexpr std::size_t Mode_Length = 7;  // ESC [ ? 1 0 3 6
+            if (at + Mode_Length + 2 > output_.size()) break;
+            const char what = output_[at + Mode_Length];
+            if (output_.compare(at + Mode_Length, 2, "$p") == 0)
+                Send(meta_ ? "\x1b[?1036;1$y" : "\x1b[?1036;2$y");
+            if (what == 'h' || what == 'l') meta_ = what == 'h';
+            followed_mode_ = at + Mode_Length + 1;
         }
         for (;;) {
             const std::size_t start = output_.find("\x1b]", followed_);
@@ -186,6 +204,14 @@ private:
             }
             return;
         }
+        if (parts[0] == "12" && parts.size() == 2) {
+            if (parts[1] == "?")
+                Send("\x1b]12;" + cursor_ + "\x1b\\");
+            else
+                cursor_ = parts[1];
+            return;
+        }
+        if (parts[0] == "112") cursor_ = Own_Cursor;
         if (parts[0] != "4") return;
         for (std::size_t i = 1; i + 1 < parts.size(); i += 2) {
             const int entry = std::atoi(parts[i].c_str());
@@ -208,6 +234,9 @@ private:
     std::size_t followed_ = 0;
     std::map<int, std::string> colours_;
     int settings_ = 0;
+    std::string cursor_ = Own_Cursor;
+    bool meta_ = false;  // as xterm comes: Alt sets the eighth bit
+    std::size_t followed_mode_ = 0;
 };
 
 constexpr std::string_view Menu_Text = "ZyPHeR";
@@ -219,6 +248,8 @@ void Start_At_The_Menu(Fake_Xterm& xterm) {
         << "the main menu never appeared";
     ASSERT_TRUE(xterm.Pc_Colours()) << "palette mode was not taken: " << xterm.Colours();
     xterm.Pump_Until([] { return false; }, 200ms);
+    // The menu hides the cursor; the colour it is given shows in a form.
+    ASSERT_TRUE(xterm.Meta_Sends_Escape()) << "Alt was not made to send Esc";
 }
 
 // True when an SGR sequence picks one of the 16 indexed colours (30-37,
@@ -257,6 +288,10 @@ class Palette_Ways_Out : public ::testing::TestWithParam<Way_Out> {};
 TEST_P(Palette_Ways_Out, Leave_The_Terminal_Its_Own_Colours) {
     Fake_Xterm xterm;
     Start_At_The_Menu(xterm);
+    // In the coder form the cursor stands in the first field, white on blue.
+    xterm.Send("\r");
+    ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Cursor_Colour() == "rgb:ff/ff/ff"; }, 5s))
+        << "the cursor did not take the field's colour: " << xterm.Colours();
     GetParam().act(xterm);
     ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Status() >= 0; }, 10s))
         << GetParam().name << " did not end the program";

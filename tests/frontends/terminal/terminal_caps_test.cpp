@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "frontends/ansi/terminal_colours.h"
 
 namespace frontends {
@@ -32,7 +36,7 @@ TEST(Colour_Depth, Follows_Colorterm_Then_Terminfo_Then_The_Name) {
         const char* term;
         const char* colorterm;
         bool rgb;
-        int colours;
+        std::optional<int> colours;
         Colour_Depth depth;
     };
     const Case cases[] = {
@@ -41,15 +45,50 @@ TEST(Colour_Depth, Follows_Colorterm_Then_Terminfo_Then_The_Name) {
         {"xterm-direct", "", true, 16777216, Colour_Depth::True_Colour},
         {"xterm-256color", "", false, 256, Colour_Depth::Colour_256},
         {"screen-256color", "", false, -1, Colour_Depth::Colour_256},
-        {"xterm", "", false, 8, Colour_Depth::Colour_16},
-        {"linux", "", false, 8, Colour_Depth::Colour_16},
-        {"xterm", "yes", false, 8, Colour_Depth::Colour_16},
+        {"xterm-16color", "", false, 16, Colour_Depth::Colour_16},
+        {"xterm", "", false, 8, Colour_Depth::Colour_8},
+        {"linux", "", false, 8, Colour_Depth::Colour_8},
+        {"xterm", "yes", false, 8, Colour_Depth::Colour_8},
+        {"vt100", "", false, -1, Colour_Depth::Mono},
+        {"xterm-unknown", "", false, std::nullopt, Colour_Depth::Colour_16},  // no terminfo entry
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Depth_Of(c.term, c.colorterm, c.rgb, c.colours), c.depth)
             << "TERM=" << c.term << " COLORTERM=" << c.colorterm << " RGB=" << c.rgb
-            << " colors=" << c.colours;
+            << " colors=" << c.colours.value_or(0);
     }
+}
+
+// The terminfo entries of Debian's ncurses-base, each as the program reads
+// it: the colours it draws with.
+TEST(Terminfo_Entries, Give_The_Colour_Depth_Their_Count_Of_Colours_Says) {
+    struct Case {
+        const char* term;
+        Colour_Depth depth;
+    };
+    const Case cases[] = {
+        {"vt100", Colour_Depth::Mono},
+        {"vt220", Colour_Depth::Mono},
+        {"ansi", Colour_Depth::Colour_8},
+        {"xterm", Colour_Depth::Colour_8},
+        {"linux", Colour_Depth::Colour_8},
+        {"screen", Colour_Depth::Colour_8},
+        {"xterm-256color", Colour_Depth::Colour_256},
+        {"tmux-256color", Colour_Depth::Colour_256},
+    };
+    const char* saved = std::getenv("TERM");
+    const std::string saved_term = saved ? saved : "";
+    unsetenv("COLORTERM");
+    for (const Case& c : cases) {
+        setenv("TERM", c.term, 1);
+        const Terminal_Caps caps = Probe_Terminal(-1);
+        if (!caps.facts.terminfo) {
+            ADD_FAILURE() << "no terminfo entry for " << c.term << " (ncurses-base)";
+            continue;
+        }
+        EXPECT_EQ(Local_Profile(caps.facts).depth, c.depth) << c.term << " colors#" << caps.facts.colours;
+    }
+    setenv("TERM", saved_term.c_str(), 1);
 }
 
 TEST(Colour_Match, The_PCs_Own_Colours_Land_On_Their_Nearest_Palette_Entries) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -110,6 +111,72 @@ TEST_P(Terminal_Plain, Is_Refused_With_Status_2_And_Gets_Nothing_But_One_Line_Sa
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal_Run, Terminal_Plain, ::testing::ValuesIn(Plain_Terminals),
+                         test_support::Case_Name());
+
+// The SGR parameters the program sent, each list split into numbers.
+std::vector<std::vector<int>> Sgr_Parameters(const std::string& out) {
+    std::vector<std::vector<int>> lists;
+    for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 2)) {
+        const std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || out[end] != 'm') continue;
+        std::vector<int> values;
+        std::stringstream list(out.substr(at + 2, end - at - 2));
+        for (std::string value; std::getline(list, value, ';');)
+            values.push_back(std::atoi(value.c_str()));
+        lists.push_back(values);
+    }
+    return lists;
+}
+
+struct Colour_Count_Case {
+    const char* name;
+    const char* term;
+    bool colours, bright_codes;  // any colour code; the bright 90-97 and 100-107
+};
+
+const Colour_Count_Case Colour_Count_Cases[] = {
+    {"Vt100_None", "vt100", false, false},
+    {"Ansi_Eight", "ansi", true, false},
+    {"Xterm_Eight", "xterm", true, false},
+    {"Xterm_256color", "xterm-256color", true, false},  // 38;5;n
+};
+
+class Terminal_Colour_Count : public ::testing::TestWithParam<Colour_Count_Case> {};
+
+TEST_P(Terminal_Colour_Count, Follows_The_Terminfo_Entry) {
+    const Colour_Count_Case& c = GetParam();
+    const auto [pid, master] = test_support::Spawn_In_Pty(APPGEN_BINARY, {{"TERM", c.term}});
+    ASSERT_GE(pid, 0) << "no pseudo-terminal";
+    std::string shown;
+    test_support::Read_Pty(master, shown, 15s, [](const std::string& out) {
+        return out.find("Slap Enter") == std::string::npos;
+    });
+    test_support::Read_Pty(master, shown, 300ms);
+    kill(pid, SIGTERM);
+    test_support::Read_Pty(master, shown, 2s);
+    close(master);
+    waitpid(pid, nullptr, 0);
+    ASSERT_NE(shown.find("Slap Enter"), std::string::npos) << "the menu never came";
+    bool any_colour = false, bright = false, bold = false, reverse = false;
+    for (const std::vector<int>& list : Sgr_Parameters(shown)) {
+        for (const int v : list) {
+            any_colour |= (v >= 30 && v <= 49) || (v >= 90 && v <= 107);
+            bright |= (v >= 90 && v <= 97) || (v >= 100 && v <= 107);
+            bold |= v == 1;
+            reverse |= v == 7;
+        }
+    }
+    EXPECT_EQ(any_colour, c.colours) << c.term;
+    EXPECT_EQ(bright, c.bright_codes) << c.term;
+    if (!c.colours) {
+        EXPECT_TRUE(reverse) << "the bar and the status row are not in reverse video";
+        EXPECT_TRUE(bold) << "bright text is not bold";
+    } else if (std::string_view(c.term) != "xterm-256color") {
+        EXPECT_TRUE(bold) << "bright foregrounds are not bold";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminal_Run, Terminal_Colour_Count, ::testing::ValuesIn(Colour_Count_Cases),
                          test_support::Case_Name());
 
 TEST(Terminal_Run, A_Terminal_That_Goes_Away_Ends_The_Program_At_Once) {

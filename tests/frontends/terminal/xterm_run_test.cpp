@@ -1,7 +1,12 @@
-// The built program in Debian's xterm, on an X display of the test's own
-// (Xvfb), 80 x 25 and 256 colours: palette mode shows the VGA's exact
-// colours on screen, the exit's fade is seen, and after Alt-X the xterm
-// answers for its 16 colours as it did before the program ran.
+// The built program in Debian's xterm as a new user has it (no resources:
+// HOME is the test's own, the display has none), on an X display of the
+// test's own (Xvfb), 80 x 25 and 256 colours: Alt-X typed as xdotool types
+// it ends the program, palette mode shows the VGA's exact colours on
+// screen, the cursor is drawn in the field's colour, the exit's fade is
+// seen, and afterwards the xterm answers for its 16 colours, its cursor
+// colour and its Alt setting as it did before the program ran. In a
+// Latin-1 locale the program sends no UTF-8 and draws its boxes in the
+// xterm's line-drawing set.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,11 +71,14 @@ struct Picture {
     }
 };
 
-// Starts a program with no input or output; open descriptors stay open in it.
-pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir) {
+// Starts a program with no input or output; open descriptors stay open in
+// it; `prepare` runs in the child first.
+pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir,
+            const std::function<void()>& prepare = nullptr) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    if (prepare) prepare();
     const int null = open("/dev/null", O_RDWR);
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
@@ -120,12 +129,33 @@ public:
     bool Started() const { return !display_.empty(); }
     const fs::path& Dir() const { return dir_; }
 
-    void Run(const std::string& script) {
+    // An xterm with no resources of a user's (none on the display, no
+    // ~/.Xresources or ~/.Xdefaults), in `locale`, its bytes logged when asked.
+    void Run(const std::string& script, const std::string& locale = "C.UTF-8", bool log = false) {
         std::ofstream(dir_ / "run.sh") << script;
-        xterm_ =
-            Spawn({"xterm", "-display", display_, "-geometry", "80x25+0+0", "-fa", "Monospace", "-fs", "10",
-                   "-tn", "xterm-256color", "-xrm", "XTerm*metaSendsEscape: true", "-e", "sh", "run.sh"},
-                  dir_);
+        std::vector<std::string> argv = {"xterm",     "-display", display_,        "-geometry",
+                                         "80x25+0+0", "-fa",      "Monospace",     "-fs",
+                                         "10",        "-tn",      "xterm-256color"};
+        if (log) argv.insert(argv.end(), {"-l", "-lf", (dir_ / "xterm.log").string()});
+        argv.insert(argv.end(), {"-e", "sh", "run.sh"});
+        const std::string home = dir_.string(), locales = (dir_ / "locales").string();
+        xterm_ = Spawn(argv, dir_, [&] {
+            setenv("HOME", home.c_str(), 1);
+            for (const char* name : {"XENVIRONMENT", "XAPPLRESDIR", "XUSERFILESEARCHPATH", "LC_ALL",
+                                     "LC_CTYPE", "COLORTERM", "TMUX"})
+                unsetenv(name);
+            setenv("LANG", locale.c_str(), 1);
+            setenv("LOCPATH", locales.c_str(), 1);
+        });
+    }
+    // A Latin-1 locale of the test's own (LOCPATH), as a system has it once
+    // generated; false when the locale sources are missing.
+    bool Make_Latin_1_Locale() const {
+        std::error_code ignored;
+        fs::create_directories(dir_ / "locales", ignored);
+        return std::system(("localedef -i en_US -f ISO-8859-1 " +
+                            (dir_ / "locales" / "en_US.ISO-8859-1").string() + " >/dev/null 2>&1")
+                               .c_str()) == 0;
     }
     Picture Screenshot() const {
         Picture picture;
@@ -168,19 +198,56 @@ private:
     pid_t xvfb_ = -1, xterm_ = -1;
 };
 
-// Asks the terminal for its 16 colours and keeps the answers in a file.
+// Asks the terminal for its 16 colours, its cursor colour and whether Alt
+// sends Esc (DECRQM 1036), and keeps the answers in a file.
 constexpr const char* Ask_Colours =
     "ask() { stty raw -echo min 0 time 5; i=0; while [ $i -lt 16 ]; do printf '\\033]4;%d;?\\033\\\\' $i; "
-    "i=$((i+1)); done; cat > \"$1\"; stty sane; }\n";
+    "i=$((i+1)); done; printf '\\033]12;?\\033\\\\\\033[?1036$p'; cat > \"$1\"; stty sane; }\n";
 
 // The PC's cyan (DAC entry 3) and the 256-colour cube's nearest to it.
 constexpr uint32_t Vga_Cyan = 0x00AAAA, Cube_Cyan = 0x00AFAF;
 
-TEST(Xterm_Run, Shows_The_Exact_Vga_Cyan_And_Gives_The_Xterm_Its_Own_Colours_Back_After_Alt_X) {
+constexpr uint32_t Vga_Blue = 0x0000AA, White = 0xFFFFFF;
+
+bool Tools_Missing(std::string& which) {
     for (const char* tool : {"Xvfb", "xterm", "xwd", "xwdtopnm", "xdotool"}) {
-        if (!Installed(tool))
-            GTEST_SKIP() << tool << " is not installed (tools/install-deps --tests installs it)";
+        if (!Installed(tool)) {
+            which = tool;
+            return true;
+        }
     }
+    return false;
+}
+
+// The cursor in the coder form's first field: xterm draws the underline in
+// its cursor colour across the bottom of the field's first cell, which must
+// be the field's white on its blue, not the xterm's own black.
+void Expect_Cursor_In_Field_Colour(const Picture& form) {
+    int left = form.width, bottom = -1;
+    for (int y = 0; y < form.height; ++y) {
+        for (int x = 0; x < form.width; ++x) {
+            if (form.At(x, y) != Vga_Blue) continue;
+            left = std::min(left, x);
+            bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_GE(bottom, 0) << "no field on the screen";
+    // The underline: the field's two bottom rows, in its first cell of 8 dots.
+    int first_cell = 0, second_cell = 0;
+    for (int y = bottom - 1; y <= bottom; ++y) {
+        for (int x = left; x < left + 7; ++x) {
+            first_cell += form.At(x, y) == White;
+            second_cell += form.At(x + 8, y) == White;
+        }
+    }
+    EXPECT_GE(first_cell, 10) << "no white underline under the field's first cell";
+    EXPECT_EQ(second_cell, 0) << "the underline is not where the cursor stands";
+}
+
+TEST(Xterm_Run, A_Stock_Xterm_Leaves_With_Alt_X_Shows_The_Vga_And_Gets_Its_Colours_And_Alt_Back) {
+    std::string missing;
+    if (Tools_Missing(missing))
+        GTEST_SKIP() << missing << " is not installed (tools/install-deps installs it)";
     Xterm_Display x;
     ASSERT_TRUE(x.Started()) << "Xvfb did not start";
     x.Run(std::string(Ask_Colours) + "ask before\n" + APPGEN_BINARY +
@@ -188,6 +255,10 @@ TEST(Xterm_Run, Shows_The_Exact_Vga_Cyan_And_Gives_The_Xterm_Its_Own_Colours_Bac
     ASSERT_TRUE(x.Wait_File("before")) << "xterm did not start";
     const std::string before = Read_File(x.Dir() / "before");
     ASSERT_NE(before.find("\x1b]4;15;rgb:"), std::string::npos) << "xterm did not answer for its colours";
+    ASSERT_NE(before.find("\x1b]12;rgb:"), std::string::npos) << "xterm did not answer for its cursor colour";
+    // As Debian's xterm comes: Alt sets the eighth bit, it does not send Esc.
+    ASSERT_NE(before.find("\x1b[?1036;2$y"), std::string::npos)
+        << "the xterm has metaSendsEscape set: resources reached it";
 
     // The status row: a line of cyan across most of the 80 columns.
     Picture menu;
@@ -203,7 +274,20 @@ TEST(Xterm_Run, Shows_The_Exact_Vga_Cyan_And_Gives_The_Xterm_Its_Own_Colours_Bac
                        << ")";
     EXPECT_EQ(menu.Count_Of(Cube_Cyan), 0) << "the 256-colour cube's cyan is on the screen";
 
-    // The exit fades the palette: the status row is seen on its way to black.
+    // The coder form: the cursor stands in its first field.
+    x.Keys("Return");
+    Picture form;
+    x.Wait_For(
+        [&] {
+            form = x.Screenshot();
+            return form.width > 0 && form.Widest_Line_Of(Vga_Blue) > 120 &&
+                   form.Widest_Line_Of(Vga_Cyan) < 600;
+        },
+        5s);
+    Expect_Cursor_In_Field_Colour(form);
+
+    // Alt-X as xdotool types it: the exit fades the palette, the status row
+    // is seen on its way to black.
     x.Keys("alt+x");
     const bool faded = x.Wait_For(
         [&] {
@@ -218,7 +302,49 @@ TEST(Xterm_Run, Shows_The_Exact_Vga_Cyan_And_Gives_The_Xterm_Its_Own_Colours_Bac
     ASSERT_TRUE(x.Wait_File("status")) << "Alt-X did not end the program";
     EXPECT_EQ(std::atoi(Read_File(x.Dir() / "status").c_str()), 0);
     ASSERT_TRUE(x.Wait_File("after"));
-    EXPECT_EQ(Read_File(x.Dir() / "after"), before) << "the xterm's colours are not its own again";
+    EXPECT_EQ(Read_File(x.Dir() / "after"), before)
+        << "the xterm's colours, cursor colour or Alt setting are not its own again";
+}
+
+TEST(Xterm_Run, In_A_Latin_1_Locale_Sends_No_Utf_8_Draws_Boxes_In_Line_Drawing_And_Says_So_After) {
+    std::string missing;
+    if (Tools_Missing(missing))
+        GTEST_SKIP() << missing << " is not installed (tools/install-deps installs it)";
+    Xterm_Display x;
+    ASSERT_TRUE(x.Started()) << "Xvfb did not start";
+    ASSERT_TRUE(x.Make_Latin_1_Locale()) << "localedef could not make en_US.ISO-8859-1 (the locales package)";
+    x.Run(std::string("locale charmap > charmap\n") + APPGEN_BINARY +
+              " 2> stderr\necho $? > status\nsleep 60\n",
+          "en_US.ISO-8859-1", true);
+    ASSERT_TRUE(x.Wait_File("charmap")) << "xterm did not start";
+    ASSERT_EQ(Read_File(x.Dir() / "charmap"), "ISO-8859-1\n");
+    Picture menu;
+    ASSERT_TRUE(x.Wait_For(
+        [&] {
+            menu = x.Screenshot();
+            return menu.width > 0 && menu.Widest_Line_Of(Vga_Cyan) > 600;
+        },
+        15s))
+        << "the menu never showed";
+    x.Keys("alt+x");
+    ASSERT_TRUE(x.Wait_File("status")) << "Alt-X did not end the program";
+    EXPECT_EQ(std::atoi(Read_File(x.Dir() / "status").c_str()), 0);
+
+    // What the xterm was sent: Latin-1 only (UTF-8 would need bytes 80h-9Fh
+    // for the boxes and blocks), the line-drawing set switched on and off.
+    const std::string sent = Read_File(x.Dir() / "xterm.log");
+    ASSERT_FALSE(sent.empty()) << "xterm logged nothing";
+    const auto c1 = std::count_if(sent.begin(), sent.end(), [](char c) {
+        const auto byte = static_cast<uint8_t>(c);
+        return byte >= 0x80 && byte < 0xA0;
+    });
+    EXPECT_EQ(c1, 0) << "bytes of UTF-8 sequences (80h-9Fh) were sent";
+    EXPECT_NE(sent.find("\x1b(0"), std::string::npos) << "the line-drawing set was never used";
+    EXPECT_GT(sent.rfind("\x1b(B"), sent.rfind("\x1b(0")) << "the line-drawing set was left on";
+    const std::string said = Read_File(x.Dir() / "stderr");
+    EXPECT_NE(said.find("ISO-8859-1"), std::string::npos) << said;
+    EXPECT_NE(said.find("UTF-8 locale"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "said once: " << said;
 }
 
 }  // namespace

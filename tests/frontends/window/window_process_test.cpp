@@ -1,6 +1,6 @@
 // The built program with --window on a private X display, heard through
 // SDL's disk audio driver (which writes what the device plays to a file)
-// and ended by a terminate signal, which SDL turns into closing the window.
+// and ended by a terminate signal, with the shell's status for one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -138,7 +138,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(Window_Process, Plays_The_Start_Up_Sweeps_And_Ends_As_Ctrl_Break_On_A_Signal) {
+TEST_F(Window_Process, Plays_The_Start_Up_Sweeps_And_Ends_With_143_On_A_Terminate_Signal) {
     const pid_t pid = Spawn({"--window", "--audio-out", "window.wav"});
     ASSERT_GT(pid, 0);
     // The device has played both sweeps (0.3 s each), so the program has
@@ -152,7 +152,7 @@ TEST_F(Window_Process, Plays_The_Start_Up_Sweeps_And_Ends_As_Ctrl_Break_On_A_Sig
     kill(pid, SIGTERM);
     const int status = Wait(pid, 20s);
     ASSERT_TRUE(heard) << "the device never played the two sweeps\n" << Read(dir / "stderr.txt");
-    EXPECT_EQ(status, 255) << Read(dir / "stderr.txt");
+    EXPECT_EQ(status, 128 + SIGTERM) << Read(dir / "stderr.txt");
 
     // The device plays in real time, where a busy machine may leave a gap;
     // the file is made in the program's own time and must be exact.
