@@ -2,7 +2,6 @@
 // there: it finds its window module, runs a script and has its manual page.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "e2e/appgen_run.h"
+#include "support/shell_command.h"
 
 namespace {
 
@@ -21,22 +21,8 @@ constexpr bool Module_Built = true;
 constexpr bool Module_Built = false;
 #endif
 
-struct Command_Result {
-    int status = -1;
-    std::string out;  // stdout and stderr together
-};
-
-Command_Result Run_Command(const std::string& command) {
-    Command_Result result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        result.out.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using test_support::Command_Result;
+using test_support::Run_Command;
 
 class Installed : public testing::Test {
 protected:

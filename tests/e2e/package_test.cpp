@@ -4,7 +4,6 @@
 // launcher with its icon.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "support/case_names.h"
+#include "support/shell_command.h"
 
 namespace {
 
@@ -22,22 +22,8 @@ using test_support::PrintTo;
 
 namespace fs = std::filesystem;
 
-struct Command_Result {
-    int status = -1;
-    std::string out;  // stdout and stderr together
-};
-
-Command_Result Run_Command(const std::string& command) {
-    Command_Result result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        result.out.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using test_support::Command_Result;
+using test_support::Run_Command;
 
 std::string Quoted(const fs::path& path) {
     return "'" + path.string() + "'";

@@ -1,13 +1,13 @@
 // tools/install-deps --list: the set for building and running, and the one
 // the test suite needs on top of it, printed without installing anything.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/shell_command.h"
 
 namespace {
 
@@ -18,15 +18,9 @@ struct Listing {
 };
 
 Listing Install_Deps(const std::string& arguments) {
-    Listing listing;
-    const std::string command = "'" APPGEN_SOURCE_DIR "/tools/install-deps' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return listing;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        listing.out.append(buffer, got);
-    const int status = pclose(pipe);
-    listing.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const test_support::Command_Result run =
+        test_support::Run_Command("'" APPGEN_SOURCE_DIR "/tools/install-deps' " + arguments);
+    Listing listing{.status = run.status, .packages = {}, .out = run.out};
     std::istringstream lines(listing.out);
     for (std::string line; std::getline(lines, line);)
         listing.packages.push_back(line);
