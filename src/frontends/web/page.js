@@ -576,9 +576,20 @@
         });
     }
 
+    // A finger's press counts as it lifts, not at the click a moment (an
+    // animation frame) later; the click that follows is the same press.
+    // Pressed by the keyboard or a mouse, the click counts.
+    let barTouched = null;
     function onBarPress(event) {
         const button = event.target.closest('button');
         if (!button) return;
+        if (event.type === 'pointerup') {
+            if (event.pointerType === 'mouse') return;
+            barTouched = button;
+        } else if (barTouched === button) {
+            barTouched = null;
+            return;
+        }
         const alt = button.dataset.alt ? Alt : 0;
         pressKey(button.dataset.code, button.dataset.key, alt);
     }
@@ -613,6 +624,7 @@
         bar.addEventListener('mousedown', event => {
             if (event.target.closest('button')) event.preventDefault();
         });
+        bar.addEventListener('pointerup', onBarPress);
         bar.addEventListener('click', onBarPress);
         $('start').addEventListener('mousedown', event => {
             event.preventDefault();

@@ -3,6 +3,7 @@ browser), and a static server for the page on 127.0.0.1: shared by the
 page's test and its benchmark."""
 
 import functools
+import gzip
 import http.server
 import os
 import threading
@@ -16,9 +17,34 @@ class Quiet_Handler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(directory):
-    """Serves `directory` on a free port of 127.0.0.1, in a thread."""
-    handler = functools.partial(Quiet_Handler, directory=directory)
+class Gzip_Handler(Quiet_Handler):
+    """Sends each file gzip-compressed to a browser that accepts it, as a
+    web server set up for the page does."""
+
+    extensions_map = dict(Quiet_Handler.extensions_map, **{".wasm": "application/wasm"})
+    packed = {}  # (path, mtime) -> gzip, compressed once as a server's cache would
+
+    def do_GET(self):
+        path = self.translate_path(self.path)
+        if not os.path.isfile(path) or "gzip" not in self.headers.get("Accept-Encoding", ""):
+            return super().do_GET()
+        key = (path, os.stat(path).st_mtime)
+        if key not in self.packed:
+            with open(path, "rb") as file:
+                self.packed[key] = gzip.compress(file.read(), 9)
+        body = self.packed[key]
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+def serve(directory, compressed=False):
+    """Serves `directory` on a free port of 127.0.0.1, in a thread;
+    `compressed`, each file gzip-compressed."""
+    handler = functools.partial(Gzip_Handler if compressed else Quiet_Handler, directory=directory)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
