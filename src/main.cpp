@@ -193,6 +193,11 @@ void Add_Session_Options(Options_Builder& add, Command_Line& line, frontends::Op
               "A caller taking nothing this long is dropped", "a number of seconds from 1 to 3600",
               [](const std::string& text) { return Is_Number_Up_To(text, 3600) && text != "0"; })
         ->capture_default_str();
+    add.Value("--idle-timeout", options.idle_seconds, "SECONDS",
+              "A caller typing nothing this long leaves as with Alt-X, warned a minute before (0: never)",
+              "a number of seconds from 0 to 86400",
+              [](const std::string& text) { return Is_Number_Up_To(text, 86400); })
+        ->capture_default_str();
     // Tests run a drop file's minutes faster; not shown in the help.
     add.Value("--minute-seconds", options.minute_seconds, "SECONDS", "", "a number of seconds from 1 to 60",
               [](const std::string& text) { return Is_Number_Up_To(text, 60) && text != "0"; })

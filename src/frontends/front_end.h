@@ -49,7 +49,8 @@ struct Options {
     bool telnet = false;                   // --telnet: it speaks telnet
     std::optional<std::string> log_file;   // --log FILE
     int stall_seconds = 60;                // --stall-timeout: a caller taking nothing this long is dropped
-    int minute_seconds = 60;               // the length of a drop file's minute (shorter in tests)
+    int idle_seconds = 600;   // --idle-timeout: a caller typing nothing this long leaves (0: never)
+    int minute_seconds = 60;  // the length of a drop file's minute (shorter in tests)
 };
 
 using Program = void (*)();

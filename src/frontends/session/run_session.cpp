@@ -59,6 +59,7 @@ Door_Limits Limits_Of(const Options& options, const Drop_File& drop) {
     limits.minute_us = static_cast<uint64_t>(options.minute_seconds) * 1'000'000;
     if (drop.minutes_left > 0)
         limits.time_left_us = static_cast<uint64_t>(drop.minutes_left) * limits.minute_us;
+    if (options.idle_seconds > 0) limits.idle_us = static_cast<uint64_t>(options.idle_seconds) * 1'000'000;
     return limits;
 }
 
@@ -92,6 +93,7 @@ private:
     void Send(std::string_view data);
     void Follow_Terminal();
     void Handle_Signals();
+    void Key_Typed();
     void Deliver(const std::vector<Input_Event>& events);
     void Run_Clock(uint64_t now_us);
 
@@ -215,7 +217,7 @@ void Session_Io::Deliver(const std::vector<Input_Event>& events) {
     for (const Input_Event& event : events) {
         switch (event.kind) {
             case Input_Event::Kind::Key:
-                clock_.Key_Typed(loop_.Real_Us());
+                Key_Typed();
                 // Behind the size notice nobody sees what a key would do.
                 if (!Page_Hidden(writer_)) loop_.Deliver_Key(event.key, event.pasted);
                 break;
@@ -234,6 +236,13 @@ void Session_Io::Deliver(const std::vector<Input_Event>& events) {
                 break;
         }
     }
+}
+
+// A key puts the idle time back, and takes its warning away.
+void Session_Io::Key_Typed() {
+    const std::string before = clock_.Warning();
+    clock_.Key_Typed(loop_.Real_Us());
+    if (clock_.Warning() != before) memo_.redraw = true;
 }
 
 void Session_Io::Handle_Signals() {

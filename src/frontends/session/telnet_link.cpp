@@ -97,11 +97,66 @@ void Telnet_Link::Open(std::string& wire) {
     wire_ = nullptr;
 }
 
+void Telnet_Link::Filter(std::string_view bytes, std::string& pass) {
+    constexpr char Iac = static_cast<char>(TELNET_IAC), Sb = static_cast<char>(TELNET_SB),
+                   Se = static_cast<char>(TELNET_SE);
+    for (const char c : bytes) {
+        switch (stream_) {
+            case Stream::Data:
+                // An IAC waits for what follows: it may open a subnegotiation.
+                if (c == Iac)
+                    stream_ = Stream::Iac;
+                else
+                    pass += c;
+                break;
+            case Stream::Iac:
+                if (c == Sb) {
+                    sub_.assign({Iac, Sb});
+                    stream_ = Stream::Sub;
+                    break;
+                }
+                pass += Iac;
+                pass += c;
+                stream_ = static_cast<uint8_t>(c) >= TELNET_WILL && c != Iac ? Stream::Option : Stream::Data;
+                break;
+            case Stream::Option:
+                pass += c;
+                stream_ = Stream::Data;
+                break;
+            case Stream::Sub:
+            case Stream::Sub_Iac:
+                sub_ += c;
+                if (stream_ == Stream::Sub_Iac && c != Iac) {
+                    // IAC SE ends it; libtelnet makes of another command what it does.
+                    pass += sub_;
+                    sub_.clear();
+                    stream_ = Stream::Data;
+                    break;
+                }
+                stream_ = stream_ == Stream::Sub && c == Iac ? Stream::Sub_Iac : Stream::Sub;
+                if (sub_.size() > Subnegotiation_Limit) {
+                    std::string().swap(sub_);
+                    stream_ = Stream::Drop;
+                }
+                break;
+            case Stream::Drop:
+                if (c == Iac) stream_ = Stream::Drop_Iac;
+                break;
+            case Stream::Drop_Iac:
+                stream_ = c == Se ? Stream::Data : Stream::Drop;
+                break;
+        }
+    }
+}
+
 void Telnet_Link::Receive(std::string_view bytes, std::string& data, std::string& wire) {
     if (broken_) return;
+    std::string pass;
+    Filter(bytes, pass);
+    if (pass.empty()) return;
     data_ = &data;
     wire_ = &wire;
-    telnet_recv(telnet_, bytes.data(), bytes.size());
+    telnet_recv(telnet_, pass.data(), pass.size());
     data_ = wire_ = nullptr;
 }
 

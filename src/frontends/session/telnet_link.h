@@ -4,6 +4,7 @@
 // sent. CR LF, CR NUL and a lone CR all come out as one CR (Enter).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@ void Take_Line_Ends(bool& after_cr, std::string_view bytes, std::string& data);
 
 class Telnet_Link {
 public:
+    // A subnegotiation longer than this (from IAC SB to IAC SE) is no
+    // answer the program asked for: it is dropped whole.
+    static constexpr std::size_t Subnegotiation_Limit = 1024;
+
     Telnet_Link();
     ~Telnet_Link();
     Telnet_Link(const Telnet_Link&) = delete;
@@ -29,7 +34,8 @@ public:
     // DO NAWS, DO TTYPE. The bytes to send go to `wire`.
     void Open(std::string& wire);
     // Bytes from the caller: their data is appended to `data`, answers the
-    // protocol needs to `wire`.
+    // protocol needs to `wire`. A subnegotiation goes to the protocol only
+    // once it is whole, so an overlong one never does.
     void Receive(std::string_view bytes, std::string& data, std::string& wire);
     // Data for the caller, escaped, appended to `wire`.
     void Send(std::string_view data, std::string& wire);
@@ -48,6 +54,7 @@ public:
 
 private:
     static void Handler(telnet_t* telnet, telnet_event_t* event, void* user);
+    void Filter(std::string_view bytes, std::string& pass);
     void Handle(const telnet_event_t& event);
 
     telnet_t* telnet_ = nullptr;
@@ -59,6 +66,12 @@ private:
     bool size_settled_ = false, type_settled_ = false;
     bool after_cr_ = false;
     bool broken_ = false;
+    // Where the caller's bytes stand: data, after an IAC, after a command
+    // that takes an option, inside a subnegotiation (held in `sub_`), after
+    // an IAC inside it, or inside an overlong one being dropped.
+    enum class Stream : uint8_t { Data, Iac, Option, Sub, Sub_Iac, Drop, Drop_Iac };
+    Stream stream_ = Stream::Data;
+    std::string sub_;
 };
 
 }  // namespace frontends

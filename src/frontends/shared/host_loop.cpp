@@ -62,7 +62,10 @@ void Host_Loop::Deliver_Key(Pc_Key key, bool pasted) {
         delivered_ = true;
         return;
     }
-    if (held_keys_.size() < Held_Key_Limit) held_keys_.push_back({key, pasted});
+    if (held_keys_.size() < Held_Key_Limit) {
+        held_keys_.push_back({key, pasted});
+        held_pasted_ += pasted;
+    }
     Feed_Held_Keys();
 }
 
@@ -108,18 +111,24 @@ void Host_Loop::Release_Buttons() {
 
 void Host_Loop::Deliver_Break() {
     held_keys_.clear();
+    held_pasted_ = 0;
     platform::Ctrl_Break();
     stop_pending_ = delivered_ = true;
 }
 
 void Host_Loop::Deliver_Stop(int code) {
     held_keys_.clear();
+    held_pasted_ = 0;
     platform::Request_Stop(code);
     stop_pending_ = delivered_ = true;
 }
 
 void Host_Loop::Drop_Paste() {
+    // Only a paste costs a look through the held keys: a flood of typed
+    // keys takes constant time a key.
+    if (held_pasted_ == 0) return;
     std::erase_if(held_keys_, [](const Held_Key& held) { return held.pasted; });
+    held_pasted_ = 0;
 }
 
 void Host_Loop::Feed_Held_Keys() {
@@ -131,6 +140,7 @@ void Host_Loop::Feed_Held_Keys() {
         if (held.pasted && platform::Keyboard_Count() > 0) break;
         platform::Keyboard_Push(held.key.character, held.key.scan);
         held_keys_.pop_front();
+        held_pasted_ -= held.pasted;
         if (held.pasted) paste_mark_ = platform::Speaker_Timeline().size();
         delivered_ = true;
     }

@@ -125,7 +125,8 @@ private:
     Host_Clock clock_;
     uint64_t start_ = 0;
     std::deque<Held_Key> held_keys_;
-    std::size_t paste_mark_ = 0;  // the speaker timeline's length when the last pasted key went in
+    std::size_t held_pasted_ = 0;  // how many of them came in a paste
+    std::size_t paste_mark_ = 0;   // the speaker timeline's length when the last pasted key went in
     struct Button {
         bool down = false;
         bool release_due = false;  // let go by the person, not yet by the PC

@@ -3,6 +3,7 @@
 // same keys cell by cell, the drop file hands over its socket, files are
 // saved whole by many sessions at once, and a hang-up or a stalled client
 // ends the session at once without a trace.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -250,6 +251,77 @@ TEST(Session_Run, Reset_Right_After_F10_Ends_Within_A_Second) {
     }
 }
 
+// The process's resident memory, from /proc.
+long Resident_Kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long Memory_Growth_Kib = 96 * 1024;  // the sanitizer's quarantine holds freed blocks
+#else
+constexpr long Memory_Growth_Kib = 16 * 1024;
+#endif
+
+// A client that floods telnet requests and never reads a byte: what the
+// session holds stays small, and it is dropped once its output has stood
+// still for the stall time.
+TEST(Session_Run, Client_Flooding_Requests_Unread_Is_Dropped_With_Memory_Bounded) {
+    const fs::path dir = Fresh_Dir("flood");
+    Session_Process process =
+        Start_Session(dir, {"--stdio", "--telnet", "--stall-timeout", "2", "--log", "log.txt"}, -1, 0, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const long start_kib = Resident_Kib(process.pid);
+    fcntl(process.fd, F_SETFL, O_NONBLOCK);
+    std::string requests;
+    for (int i = 0; i < 2'000; ++i)
+        requests += "\xff\xfd\x01\xff\xfe\x01";  // DO ECHO, DONT ECHO
+    const auto start = std::chrono::steady_clock::now();
+    long peak_kib = start_kib;
+    int status = -1;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        if (send(process.fd, requests.data(), requests.size(), MSG_NOSIGNAL) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        peak_kib = std::max(peak_kib, Resident_Kib(process.pid));
+        int wait_status = 0;
+        if (waitpid(process.pid, &wait_status, WNOHANG) == process.pid) {
+            process.pid = -1;
+            status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+            break;
+        }
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (process.pid > 0) Wait_Exit(process, 0);
+    EXPECT_EQ(status, 128 + SIGHUP);
+    // The buffers between the two fill within a second; then the stall time.
+    EXPECT_LT(took, std::chrono::seconds(2 + 2));
+    EXPECT_LT(peak_kib - start_kib, Memory_Growth_Kib) << "from " << start_kib << " KiB";
+    EXPECT_NE(Read_Text(dir / "log.txt").find("end: the caller took nothing for 2 s"), std::string::npos)
+        << Read_Text(dir / "log.txt");
+    close(process.fd);
+}
+
+// Ten megabytes of NUL, then the caller hangs up: the session ends within a
+// second of the hang-up, whatever it had still to read.
+TEST(Session_Run, Hang_Up_After_A_Flood_Ends_Within_A_Second) {
+    Session_Process process = Start_Session(Fresh_Dir("nul-flood"), {"--stdio", "--telnet"}, -1, 0, true);
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    const std::string nul(1 << 20, '\0');
+    for (int megabyte = 0; megabyte < 10; ++megabyte) {
+        client.Send(nul);
+        client.Read_Until_Quiet(0, 0);
+    }
+    client.Read_Until_Quiet(10, 100);
+    const auto start = std::chrono::steady_clock::now();
+    client.Hang_Up();
+    EXPECT_EQ(Wait_Exit(process, 1'000), 128 + SIGHUP);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
 TEST(Session_Run, Door32_Socket_Handle_Carries_The_Session) {
     const fs::path dir = Fresh_Dir("door32");
     std::ofstream(dir / "DOOR32.SYS")
@@ -283,6 +355,29 @@ TEST(Session_Run, Minutes_Left_End_Through_The_Exit_Screen_After_A_Warning) {
     const std::string log = Read_Text(dir / "log.txt");
     EXPECT_NE(log.find("] one minute left\n"), std::string::npos) << log;
     EXPECT_NE(log.find("] the caller's time is up\n"), std::string::npos) << log;
+}
+
+// A caller who types nothing: warned on the prompt row, then out through
+// the exit screen as on Alt-X, the idle time counted from the last key.
+TEST(Session_Run, Idle_Caller_Leaves_Through_The_Exit_Screen_After_A_Warning) {
+    const e2e::Run headless = e2e::Run_Script("Alt-X");
+    const fs::path dir = Fresh_Dir("idle");
+    Session_Process process =
+        Start_Session(dir, {"--stdio", "--telnet", "--idle-timeout", "4", "--log", "log.txt"});
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    Type(client, "Enter");
+    const auto last_key = std::chrono::steady_clock::now();
+    client.Read_Until_Quiet(10'000, 10'000);
+    EXPECT_TRUE(client.Closed());
+    EXPECT_GE(std::chrono::steady_clock::now() - last_key, std::chrono::seconds(4));
+    EXPECT_NE(client.Data().find("No key for a while: the door closes in 2 seconds - type to stay"),
+              std::string::npos);
+    EXPECT_EQ(client.Screen().Differences(headless.Final()), "");
+    EXPECT_EQ(Wait_Exit(process, 5'000), 0) << Read_Text(process.err);
+    const std::string log = Read_Text(dir / "log.txt");
+    EXPECT_NE(log.find("] no key for a while: the door closes soon\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] the caller typed nothing too long\n"), std::string::npos) << log;
 }
 
 TEST(Session_Run, Small_Window_Gets_The_Notice_And_Keys_Reach_Nothing) {
@@ -355,6 +450,9 @@ INSTANTIATE_TEST_SUITE_P(
         Bad_Line_Case{"Stall_Timeout_Zero",
                       {"--stdio", "--stall-timeout", "0"},
                       "appgen: --stall-timeout wants a number of seconds from 1 to 3600, not '0'"},
+        Bad_Line_Case{"Idle_Timeout_Not_A_Number",
+                      {"--stdio", "--idle-timeout", "soon"},
+                      "appgen: --idle-timeout wants a number of seconds from 0 to 86400, not 'soon'"},
         Bad_Line_Case{"Stdio_And_Headless", {"--stdio", "--headless"}, "appgen: --headless excludes --stdio"},
         Bad_Line_Case{"Door_File_Missing", {"--door", "none.sys"}, "appgen: none.sys: cannot be read"}),
     Case_Name{});

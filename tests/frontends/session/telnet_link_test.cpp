@@ -146,6 +146,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Input_Case{.name = "Lf_Alone_Stays", .input = "a\nb", .data = "a\nb"}),
     Case_Name{});
 
+// A subnegotiation past any sane length is dropped whole, up to its IAC SE,
+// however the reads fall: none of it reaches the program as keys, and what
+// follows it is data again.
+TEST(Telnet_Link, Overlong_Subnegotiation_Is_Dropped_Whole) {
+    const std::string tail = std::string(20'000, 'A') + Bytes({IAC, IAC}) + "\rHACKED";
+    const std::string input =
+        Bytes({IAC, WILL, TTYPE, IAC, SB, TTYPE, 0}) + tail + Bytes({IAC, SE}) + "ok" + Ttype_Ansi;
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
+        const Fed fed = Feed(input, cut);
+        EXPECT_EQ(fed.data, "ok") << "reads of " << cut;
+        EXPECT_EQ(fed.type, "ANSI") << "reads of " << cut;
+    }
+    // At the limit it is still taken.
+    const std::string name(Telnet_Link::Subnegotiation_Limit - 6, 'x');  // IAC SB TTYPE IS, IAC SE
+    const Fed fed = Feed(Bytes({IAC, WILL, TTYPE, IAC, SB, TTYPE, 0}) + name + Bytes({IAC, SE}) + "ok", 0);
+    EXPECT_EQ(fed.data, "ok");
+    EXPECT_EQ(fed.type, name);
+}
+
 TEST(Line_Ends, Cr_At_End_Of_One_Read_Swallows_Lf_Of_Next) {
     bool after_cr = false;
     std::string data;
