@@ -119,28 +119,41 @@ def reader(driver):
                                  "document.getElementById('reader-field').textContent]")
 
 
+def open_visit(visit):
+    """One visit for the test class `visit` (a phone where its `phone`
+    says): its work folder, downloads, server and browser, the page open
+    and every saved file recorded in savedInPage."""
+    visit.work = tempfile.mkdtemp(prefix="appgen-web-visit-")
+    visit.downloads = os.path.join(visit.work, "downloads")
+    os.mkdir(visit.downloads)
+    visit.server = serve(ARGS.page)
+    visit.driver = open_browser(os.path.join(visit.work, "profile"), visit.downloads, logs=True, phone=visit.phone)
+    visit.driver.get("http://127.0.0.1:%d/index.html" % visit.server.server_address[1])
+    visit.driver.execute_script("window.savedInPage = []; appgen.onSaved((name, bytes) => "
+                                "savedInPage.push({name, bytes: Array.from(bytes)}));")
+
+
+def close_visit(visit):
+    visit.driver.quit()
+    visit.server.shutdown()
+    visit.server.server_close()
+    shutil.rmtree(visit.work)
+
+
 class Page_Visit(unittest.TestCase):
     """One visit to the page; the steps run in the order of their names and
     each builds on the screen the one before left."""
 
+    phone = False
+
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="appgen-web-visit-")
-        cls.downloads = os.path.join(cls.work, "downloads")
-        os.mkdir(cls.downloads)
-        cls.server = serve(ARGS.page)
-        cls.driver = open_browser(os.path.join(cls.work, "profile"), cls.downloads, logs=True)
+        open_visit(cls)
         cls.history = []  # every script fed since the program started
-        cls.driver.get("http://127.0.0.1:%d/index.html" % cls.server.server_address[1])
-        cls.driver.execute_script("window.savedInPage = []; appgen.onSaved((name, bytes) => "
-                                  "savedInPage.push({name, bytes: Array.from(bytes)}));")
 
     @classmethod
     def tearDownClass(cls):
-        cls.driver.quit()
-        cls.server.shutdown()
-        cls.server.server_close()
-        shutil.rmtree(cls.work)
+        close_visit(cls)
 
     def feed(self, script):
         refused = self.driver.execute_async_script(KEYS, script)
@@ -435,21 +448,15 @@ class Phone_Visit(unittest.TestCase):
     the width, the key bar shows, taps choose and press, and the phone's
     own keyboard types into the form through the text input."""
 
+    phone = True
+
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="appgen-web-phone-")
-        cls.server = serve(ARGS.page)
-        cls.driver = open_browser(os.path.join(cls.work, "profile"), phone=True, logs=True)
-        cls.driver.get("http://127.0.0.1:%d/index.html" % cls.server.server_address[1])
-        cls.driver.execute_script("window.savedInPage = []; appgen.onSaved((name, bytes) => "
-                                  "savedInPage.push({name, bytes: Array.from(bytes)}));")
+        open_visit(cls)
 
     @classmethod
     def tearDownClass(cls):
-        cls.driver.quit()
-        cls.server.shutdown()
-        cls.server.server_close()
-        shutil.rmtree(cls.work)
+        close_visit(cls)
 
     def bar(self, label):
         return self.driver.find_element("xpath", "//div[@id='keybar']/button[normalize-space()='%s']" % label)
