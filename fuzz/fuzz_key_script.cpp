@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "frontends/headless/key_script.h"
+#include "frontends/shared/key_script.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "frontends/front_end.h"
 #include "frontends/shared/png_writer.h"
-#include "frontends/window/sdl_module.h"
+#include "frontends/shared/sdl_module.h"
 #include "help_text.h"
 #include "platform/machine.h"
 #include "shell/program.h"

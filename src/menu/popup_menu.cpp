@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/menu_marker.h"
 #include "platform/video_memory.h"
 #include "screen/keyboard.h"
 #include "screen/screen_writes.h"
@@ -22,7 +23,7 @@ constexpr std::size_t Max_Text = 40;
 constexpr int Screen_Columns = platform::Text_Columns;
 constexpr std::string_view Letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-constexpr uint8_t Marker_Char = 16;
+constexpr uint8_t Marker_Char = data::Menu_Marker_Char;
 constexpr uint8_t Upper_Rule_Char = 223;
 constexpr uint8_t Rule_Char = 196;
 

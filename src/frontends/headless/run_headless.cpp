@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "frontends/front_end.h"
-#include "frontends/headless/key_script.h"
 #include "frontends/headless/script_player.h"
 #include "frontends/shared/host_run.h"
+#include "frontends/shared/key_script.h"
 #include "frontends/shared/png_writer.h"
 #include "frontends/shared/snapshot.h"
 #include "frontends/shared/sound_output.h"

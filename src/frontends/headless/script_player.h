@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontends/headless/key_script.h"
+#include "frontends/shared/key_script.h"
 #include "platform/host.h"
 
 namespace frontends {

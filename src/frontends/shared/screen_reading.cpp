@@ -4,12 +4,13 @@
 #include <string_view>
 
 #include "data/cp437.h"
+#include "data/menu_marker.h"
 
 namespace frontends {
 
 namespace {
 
-constexpr uint8_t Menu_Marker = 16;
+constexpr uint8_t Menu_Marker = data::Menu_Marker_Char;
 // White on blue: the field being edited (and the menu's bar).
 constexpr uint8_t Active_Field_Attribute = 0x1F;
 // What fills the unused end of a field: the pad character and blanks.

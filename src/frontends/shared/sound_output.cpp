@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "frontends/shared/sdl_module.h"
 #include "frontends/shared/speaker_audio.h"
-#include "frontends/window/sdl_module.h"
 #include "platform/clock.h"
 #include "platform/speaker.h"
 

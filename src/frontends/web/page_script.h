@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "frontends/headless/key_script.h"
+#include "frontends/shared/key_script.h"
 
 namespace frontends {
 

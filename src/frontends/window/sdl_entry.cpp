@@ -2,7 +2,7 @@
 // sound output.
 #include <SDL.h>
 
-#include "frontends/window/sdl_module.h"
+#include "frontends/shared/sdl_module.h"
 #include "frontends/window/sdl_quiet.h"
 #include "frontends/window/sdl_window.h"
 

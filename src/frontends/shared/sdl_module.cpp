@@ -1,9 +1,8 @@
-#include "frontends/window/sdl_module.h"
+#include "frontends/shared/sdl_module.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -19,7 +18,6 @@ constexpr const char* Installed_Module_Dir = APPGEN_MODULE_DIR;
 #else
 constexpr const char* Installed_Module_Dir = "../lib/appgen";
 #endif
-constexpr int Failure_Exit_Code = 2;
 
 Sdl_Module Module;
 bool Loaded = false;
@@ -81,26 +79,12 @@ const Sdl_Module* Load_Sdl_Module(std::string& error) {
     return &Module;
 }
 
-bool Window_Built() {
-    return !Sdl_Module_Path().empty();
-}
-
 std::string Missing_Module_Text() {
     std::string text = std::string(Module_Name) + " is not";
     const std::vector<std::string> places = Sdl_Module_Places();
     for (std::size_t i = 0; i < places.size(); ++i)
         text += (i == 0 ? " at " : " nor at ") + places[i];
     return text;
-}
-
-int Run_Window(const Options& options, Program program) {
-    std::string error;
-    const Sdl_Module* module = Load_Sdl_Module(error);
-    if (module == nullptr) {
-        std::fprintf(stderr, "appgen: the window front end is not available: %s\n", error.c_str());
-        return Failure_Exit_Code;
-    }
-    return module->run_window(&options, program);
 }
 
 }  // namespace frontends
