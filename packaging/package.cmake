@@ -34,7 +34,11 @@ install(FILES ${appgen_manuals} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/appgen.bash RENAME appgen
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
-# A launcher for the window, with an icon rendered from the program's art.
+# A launcher for the window, with an icon rendered from the program's art
+# (with libpng).
+if(TARGET appgen_sdl)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/appgen.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()
 if(TARGET appgen_sdl AND PNG_FOUND)
     set(appgen_icon ${PROJECT_BINARY_DIR}/packaging/appgen.png)
     add_custom_command(OUTPUT ${appgen_icon}
@@ -42,7 +46,6 @@ if(TARGET appgen_sdl AND PNG_FOUND)
         DEPENDS appgen_make_icon
         VERBATIM)
     add_custom_target(appgen_icon ALL DEPENDS ${appgen_icon})
-    install(FILES ${CMAKE_CURRENT_LIST_DIR}/appgen.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${appgen_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/96x96/apps)
 endif()
 

@@ -49,9 +49,19 @@ protected:
 };
 
 TEST_F(Installed, Puts_The_Program_Its_Module_The_Converters_And_The_Manual_In_Place) {
-    std::vector<std::string> files = {"bin/appgen", "bin/appgen_art_convert", "bin/appgen_psf_fonts",
-                                      "share/man/man1/appgen.1.gz"};
-    if (Module_Built) files.push_back(APPGEN_MODULE_INSTALL_DIR "/appgen_sdl.so");
+    std::vector<std::string> files = {"bin/appgen",
+                                      "bin/appgen_art_convert",
+                                      "bin/appgen_psf_fonts",
+                                      "share/man/man1/appgen.1.gz",
+                                      "share/man/man1/appgen_art_convert.1.gz",
+                                      "share/man/man1/appgen_psf_fonts.1.gz",
+                                      "share/bash-completion/completions/appgen",
+                                      "share/doc/appgen/copyright",
+                                      "share/doc/appgen/changelog.gz"};
+    if (Module_Built) {
+        files.push_back(APPGEN_MODULE_INSTALL_DIR "/appgen_sdl.so");
+        files.push_back("share/applications/appgen.desktop");
+    }
     for (const std::string& file : files)
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << "no " << file << " under " << prefix;
     EXPECT_FALSE(fs::exists(prefix / "bin/appgen_sdl.so")) << "the module belongs in the library directory";

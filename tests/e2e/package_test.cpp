@@ -69,12 +69,19 @@ protected:
     fs::path dir, deb;
 };
 
-TEST_F(Package, Lintian_Reports_No_Error_And_No_Warning) {
-    const Command_Result lint = Run_Command("lintian --fail-on error,warning " + Quoted(deb));
+// No error, no warning; each informational or pedantic tag that stays is
+// one docs/packaging.md says why of.
+TEST_F(Package, Lintian_Reports_No_Error_And_No_Warning_And_Only_Tags_The_Docs_Explain) {
+    const Command_Result lint = Run_Command("lintian --fail-on error,warning --pedantic -I " + Quoted(deb));
     EXPECT_EQ(lint.status, 0) << lint.out;
+    const std::string docs = Read(APPGEN_SOURCE_DIR "/docs/packaging.md");
     std::istringstream lines(lint.out);
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
         EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+        if (!line.starts_with("I: appgen: ") && !line.starts_with("P: appgen: ")) continue;
+        const std::string tag = line.substr(11, line.find(' ', 11) - 11);
+        EXPECT_NE(docs.find("`" + tag), std::string::npos) << tag << " is not in docs/packaging.md: " << line;
+    }
 }
 
 TEST_F(Package, Has_No_Maintainer_Scripts_And_Its_Library_Dependencies) {
@@ -143,6 +150,9 @@ TEST_F(Package, Manual_Pages_Read_Without_Warnings) {
 }
 
 TEST_F(Package, Launcher_Is_Valid_And_Its_Icon_Is_A_96_Pixel_Png) {
+#ifndef APPGEN_LAUNCHER_BUILT
+    GTEST_SKIP() << "this build has no window (SDL2) or no PNG pictures (libpng): no launcher";
+#endif
     const fs::path desktop = dir / "root/usr/share/applications/appgen.desktop";
     ASSERT_TRUE(fs::exists(desktop));
     const Command_Result valid = Run_Command("desktop-file-validate " + Quoted(desktop));
