@@ -28,7 +28,7 @@ _appgen()
             _filedir -d
             return
             ;;
-        --keys | --heap | --stall-timeout | --help | --version)
+        --keys | --heap | --stall-timeout | --idle-timeout | --help | --version)
             return
             ;;
     esac
@@ -41,7 +41,8 @@ _appgen()
 
     local options='--window --headless --keys --keys-file --snap-dir --trace --png
         --adapter --no-mouse --heap --audio-out --palette --door --stdio --telnet
-        --charset --save-dir --log --stall-timeout --view --json --csv --help --version'
+        --charset --save-dir --log --stall-timeout --idle-timeout --view --json --csv
+        --help --version'
     # Each option may be given once: those on the line already are not offered.
     local option word unused=()
     for option in $options; do

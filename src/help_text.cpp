@@ -116,6 +116,9 @@ const std::vector<Help_Section>& Help_Sections() {
              {"--log FILE", "one line for each event of the session"},
              {"--stall-timeout SECONDS",
               "a caller taking nothing this long is dropped (1 to 3600, default 60)"},
+             {"--idle-timeout SECONDS",
+              "a caller typing nothing this long leaves as with Alt-X, warned a minute before (0 to 86400, "
+              "default 600; 0: never)"},
          }},
         {"Saved applications:",
          "",

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/appgen_run.h"
 #include "support/case_names.h"
+#include "support/main_options.h"
 
 namespace {
 
@@ -64,6 +66,18 @@ TEST(Command_Line, Help_Lists_The_Front_Ends_Options_Tokens_And_Exit_Statuses) {
     // Written for a person: the parser's own notes and hidden options stay out.
     for (const char* note : {"Excludes:", "Needs:", "REQUIRED", "=600000", "=vga", "--minute-seconds"})
         EXPECT_EQ(run.out.find(note), std::string::npos) << note << " in\n" << run.out;
+}
+
+TEST(Command_Line, Help_Describes_Every_Option_The_Parser_Has) {
+    const e2e::Run run = e2e::Run_Appgen({"--help"});
+    const std::set<std::string> options = test_support::Main_Options();
+    EXPECT_GT(options.size(), 20u) << "the options were not found in src/main.cpp";
+    for (const std::string& option : options) {
+        // An entry of its own: two blanks in, the name, then its value or words.
+        const bool described = run.out.find("\n  " + option + " ") != std::string::npos ||
+                               run.out.find(", " + option + " ") != std::string::npos;
+        EXPECT_TRUE(described) << option << " has no entry in\n" << run.out;
+    }
 }
 
 TEST(Command_Line, Help_Fits_An_80_Column_Terminal_In_Sections) {

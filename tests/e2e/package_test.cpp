@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/case_names.h"
+#include "support/main_options.h"
 #include "support/shell_command.h"
 
 namespace {
@@ -213,6 +215,24 @@ const Completion_Case Completion_Cases[] = {
     {"View_Takes_Files_And_Directories", "appgen --view keys.txt ", "keys.txt\nsnaps\n"},
     {"Heap_Takes_A_Number_Of_Its_Own", "appgen --heap ", "\n"},
 };
+
+TEST_F(Package, Completion_Offers_Every_Option_The_Parser_Has) {
+    const fs::path script = dir / "complete-options.sh";
+    std::ofstream(script) << "source /usr/share/bash-completion/bash_completion\n"
+                             "source "
+                          << Quoted(dir / "root/usr/share/bash-completion/completions/appgen")
+                          << "\n"
+                             "COMP_WORDS=(appgen --) COMP_CWORD=1 COMP_LINE='appgen --' COMP_POINT=9\n"
+                             "_appgen appgen -- appgen\n"
+                             "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    const Command_Result offered = Run_Command("bash " + Quoted(script));
+    ASSERT_EQ(offered.status, 0) << offered.out;
+    std::set<std::string> options;
+    std::istringstream lines(offered.out);
+    for (std::string line; std::getline(lines, line);)
+        options.insert(line);
+    EXPECT_EQ(options, test_support::Main_Options());
+}
 
 INSTANTIATE_TEST_SUITE_P(Package, Completion, testing::ValuesIn(Completion_Cases), Case_Name());
 
