@@ -607,6 +607,7 @@ Step Nul_Scan(std::string_view s, bool final) {
 Step Parse_Front(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out, bool final) {
     const uint8_t first = static_cast<uint8_t>(s[0]);
     if (first == 0x00 && decoder.profile.doorway) return Nul_Scan(s, final);
+    if (first == 0x7F && decoder.profile.del_is_delete) return Used(1, Named(Key_Name::Del));
     if (first == 0x1B) return Escape(decoder, s, out, final);
     if (first == 0x1A && decoder.profile.family == Terminal_Family::Bbs) return Used(1, Control_Hit(first));
     if (first == 0x03 || first == 0x1A) {

@@ -83,6 +83,7 @@ Terminal_Profile Caller_Profile(const Caller_Facts& facts) {
     profile.wrap = Wrap_Rule::Off_With_Every_Clear;
     profile.cursor_hide = Cursor_Hide_Rule::Long_Updates;
     profile.doorway = profile.cterm_cursor = profile.repeat = profile.bright_sgr = facts.cterm;
+    profile.del_is_delete = facts.cterm;
     profile.audio_apc = facts.cterm && facts.cterm_revision >= Audio_Apc_Revision;
     return profile;
 }

@@ -98,6 +98,9 @@ struct Terminal_Profile {
     // the setting is reset at the end unless it was on (or fixed) already.
     bool meta_escape = false;
     bool meta_reset = true;
+    // The terminal's Backspace sends BS and its Delete DEL (CTerm's DECBKM),
+    // where other BBS terminals send DEL for Backspace.
+    bool del_is_delete = false;
     bool operator==(const Terminal_Profile&) const = default;
 };
 

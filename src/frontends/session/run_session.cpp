@@ -209,7 +209,9 @@ std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
 }
 
 void Session_Io::Play_Tones(uint64_t until_us) {
-    if (lost_ || !terminal_.Settled() || !writer_.profile.audio_apc) return;
+    // From the terminal's answer on, before the first frame too: the
+    // start-up's first chirp is over before the page goes.
+    if (lost_ || !writer_.profile.audio_apc) return;
     Send(Syncterm_Sound(terminal_.Cterm(), until_us));
 }
 

@@ -164,6 +164,7 @@ TEST(Profile_Facts, A_Later_Answer_Makes_A_New_Profile_That_Differs_Only_There) 
     Terminal_Profile after = Caller_Profile(facts);
     EXPECT_NE(after, before);
     after.palette = after.doorway = after.cterm_cursor = after.repeat = after.bright_sgr = false;
+    after.del_is_delete = false;
     EXPECT_EQ(after, before);
 }
 

@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Key_Case{"Cp437_Byte_Is_Its_Character", "\x81", Typed(0x81)}),
     Case_Name{});
 
-// DoorWay mode: SyncTERM sends every extended key as NUL and its scan
-// code, which is the PC's own key.
+// A CTerm caller in DoorWay mode: SyncTERM sends every extended key as NUL
+// and its scan code, the PC's own key, and Backspace as BS, Delete as DEL.
 std::vector<Input_Event> Decode_Doorway(const std::vector<std::string>& reads) {
     Key_Decoder decoder;
     decoder.profile = Caller_Profile({.charset = Charset::Cp437, .cterm = true});
@@ -79,7 +79,7 @@ std::vector<Input_Event> Decode_Doorway(const std::vector<std::string>& reads) {
 
 class Doorway_Keys : public ::testing::TestWithParam<Key_Case> {};
 
-TEST_P(Doorway_Keys, Nul_And_Scan_Code_Is_The_Pc_Key) {
+TEST_P(Doorway_Keys, Key_Is_The_Pc_Key) {
     const Key_Case& c = GetParam();
     const std::vector<Input_Event> events = Decode_Doorway({c.bytes});
     ASSERT_EQ(events.size(), 1u);
@@ -101,6 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Key_Case{"Ctrl_2", std::string("\0\x03", 2), Ctrl_2()},
                       // The scan code is any byte, a control byte too.
                       Key_Case{"Scan_Code_1B", std::string("\0\x1b", 2), Pc_Key{0, 0x1B}},
+                      // Backspace is BS, Delete DEL: the real SyncTERM's keys.
+                      Key_Case{"Bs_Is_Backspace", "\x08", Named_Key(Key_Name::Backspace, Mod_None)},
+                      Key_Case{"Del_Is_Delete", "\x7f", Named_Key(Key_Name::Del, Mod_None)},
                       Key_Case{"Ansi_Keys_Still_Decode", "\x1b[A", Named_Key(Key_Name::Up, Mod_None)},
                       Key_Case{"Typed_Character", "a", Typed('a')}),
     Case_Name{});
