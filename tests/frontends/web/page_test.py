@@ -217,6 +217,20 @@ class Page_Visit(unittest.TestCase):
         self.assertEqual(wait_for(self.driver, "appgen.audioState() === 'suspended' && 'yes'"), "yes",
                          "the output sleeps again")
 
+    def test_2c_scale_is_the_persons_choice(self):
+        canvas = self.driver.find_element("id", "canvas")
+        choose = ("const s = document.getElementById('scale'); s.value = arguments[0];"
+                  "s.dispatchEvent(new Event('change')); return appgen.scale")
+        fill = self.driver.execute_script(choose, "fit")
+        self.assertGreater(fill, 1, "the room is larger than the screen at 1x")
+        self.assertNotEqual(fill, int(fill), "fitting the room gives a fraction here")
+        self.assertAlmostEqual(canvas.rect["width"], 720 * fill, delta=1)
+        self.assertEqual(self.driver.execute_script(choose, "sharp"), int(fill))
+        self.assertEqual(canvas.rect["width"], 720 * int(fill))
+        self.assertEqual(self.driver.execute_script("return localStorage.getItem('appgen-scale')"), "sharp")
+        # Automatic: the whole number where it fills 80 % of the room.
+        self.assertEqual(self.driver.execute_script(choose, "auto"), int(fill) if int(fill) >= 0.8 * fill else fill)
+
     def test_3_menu(self):
         expected = self.feed("Down Down Snap")
         self.assert_same_screen(expected, "the menu with the bar moved")
@@ -549,6 +563,20 @@ class Phone_Visit(unittest.TestCase):
             const check = () => appgen.running() ? setTimeout(check, 10) : done();
             check();""")
         self.assertEqual(self.driver.execute_script("return appgen.exitCode"), 0)
+
+    def test_6_a_physical_key_hides_the_bar_and_it_comes_back_on_request(self):
+        keybar = self.driver.find_element("id", "keybar")
+        self.driver.execute_script("document.getElementById('canvas').focus()")
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "rawKeyDown", "key": "Shift",
+                                                               "code": "ShiftLeft", "windowsVirtualKeyCode": 16})
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyUp", "key": "Shift",
+                                                               "code": "ShiftLeft", "windowsVirtualKeyCode": 16})
+        self.assertFalse(keybar.is_displayed(), "the bar stays with a keyboard at hand")
+        toggle = self.driver.find_element("id", "keys")
+        self.assertEqual(toggle.get_attribute("aria-pressed"), "false")
+        tap(self.driver, toggle)
+        self.assertTrue(keybar.is_displayed(), "the bar does not come back on request")
+        self.assertEqual(toggle.get_attribute("aria-pressed"), "true")
 
     def test_9_no_console_errors(self):
         errors = [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
