@@ -153,6 +153,10 @@ void Session_Io::Start() {
 void Session_Io::Lose(const std::string& why, int code) {
     if (lost_) return;
     lost_ = true;
+    // Ended while the connection stands (a signal, a program that would not
+    // leave): the caller's terminal gets its own font, colours and modes
+    // back for the board, as far as the connection takes them at once.
+    if (!wire_.Is_Lost()) Send(Syncterm_Restore(terminal_.Cterm()) + Profile_Reset_Bytes(writer_.profile));
     log_.Line("end: " + why);
     loop_.Deliver_Stop(code);
 }

@@ -115,6 +115,30 @@ TEST(Session_Run, Audio_Out_Records_The_Speaker_Of_The_Session) {
         EXPECT_NEAR(got[i].Ms(), want[i].Ms(), want[i].Ms() * 0.02 + 1.0) << "tone " << i;
 }
 
+// A CTerm caller's terminal leaves DoorWay mode and gets its own palette
+// back however the session ends while the connection stands.
+TEST(Session_Run, Cterm_Caller_Gets_Its_Terminal_Back_On_Every_End) {
+    for (const bool by_signal : {false, true}) {
+        Session_Process process =
+            Start_Session(Fresh_Dir(by_signal ? "cterm-term" : "cterm-alt-x"), {"--stdio", "--telnet"});
+        Client_Options options;
+        options.cterm = true;
+        Bbs_Client client(process.fd, options);
+        client.Read_Until_Quiet(First_Quiet_Ms);
+        if (by_signal)
+            kill(process.pid, SIGTERM);
+        else
+            Type(client, "Alt-X");
+        client.Read_Until_Quiet(Key_Quiet_Ms);
+        EXPECT_EQ(Wait_Exit(process, 5'000), by_signal ? 128 + SIGTERM : 0);
+        const std::string& data = client.Data();
+        const std::size_t on = data.rfind("\x1b[=255h");
+        ASSERT_NE(on, std::string::npos);
+        EXPECT_NE(data.find("\x1b[=255l", on), std::string::npos) << (by_signal ? "SIGTERM" : "Alt-X");
+        EXPECT_NE(data.find("\x1b]104\x1b\\", on), std::string::npos) << (by_signal ? "SIGTERM" : "Alt-X");
+    }
+}
+
 // A caller whose terminal answers as CTerm gets the program's character set
 // as a loadable font in the slot its font state names, the fades through its
 // palette, and its own font and palette back at the end; any other caller
