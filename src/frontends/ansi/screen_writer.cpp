@@ -200,15 +200,29 @@ bool Needs_Sgr(const Sgr_State& state, const Cell_Look& look) {
     return fg || bg || look.blink != state.blink;
 }
 
+// SGR parameters, one after another.
+struct Sgr_Parameters {
+    std::string text;
+    void Add(int value) {
+        if (!text.empty()) text += ';';
+        Append_Number(text, value);
+    }
+};
+
+// The background in ANSI-BBS's 40-47.
+void Add_Bbs_Background(Sgr_Parameters& parameters, Sgr_State& state, const Cell_Look& look) {
+    if (state.bg_set && state.bg == look.bg) return;
+    parameters.Add(40 + static_cast<int>(look.bg & 7));
+    state.bg_set = true;
+    state.bg = look.bg;
+}
+
 // ANSI-BBS: a colour index 0-15 is 30-37 (or 40-47) with bold for 8-15; bold
 // and blink are only undone by SGR 0, which drops the colours as well.
 void Append_Bbs_Sgr(std::string& out, Sgr_State& state, const Cell_Look& look) {
     const bool drop_bold = state.fg_set && state.fg >= 8 && look.fg != Any_Colour && look.fg < 8;
-    std::string parameters;
-    const auto add = [&](int value) {
-        if (!parameters.empty()) parameters += ';';
-        Append_Number(parameters, value);
-    };
+    Sgr_Parameters parameters;
+    const auto add = [&](int value) { parameters.Add(value); };
     if (drop_bold || (state.blink && !look.blink)) {
         add(0);
         state = {};
@@ -219,17 +233,13 @@ void Append_Bbs_Sgr(std::string& out, Sgr_State& state, const Cell_Look& look) {
         state.fg_set = true;
         state.fg = look.fg;
     }
-    if (!state.bg_set || state.bg != look.bg) {
-        add(40 + static_cast<int>(look.bg & 7));
-        state.bg_set = true;
-        state.bg = look.bg;
-    }
+    Add_Bbs_Background(parameters, state, look);
     if (look.blink && !state.blink) {
         add(5);
         state.blink = true;
     }
     out += Csi;
-    out += parameters;
+    out += parameters.text;
     out += 'm';
 }
 
@@ -239,11 +249,8 @@ constexpr Sgr_State Cterm_Reset_Sgr = {true, true, false, 7, 0};
 // CTerm's parameters from `state` to `look`: 90-97 set a bright foreground
 // (bold with it), 22 undoes bold and 25 blink.
 std::string Cterm_Sgr_Parameters(Sgr_State& state, const Cell_Look& look) {
-    std::string parameters;
-    const auto add = [&](int value) {
-        if (!parameters.empty()) parameters += ';';
-        Append_Number(parameters, value);
-    };
+    Sgr_Parameters parameters;
+    const auto add = [&](int value) { parameters.Add(value); };
     if (look.fg != Any_Colour && (!state.fg_set || state.fg != look.fg)) {
         const int colour = static_cast<int>(look.fg & 7);
         if (look.fg >= 8) {
@@ -257,16 +264,12 @@ std::string Cterm_Sgr_Parameters(Sgr_State& state, const Cell_Look& look) {
         state.fg_set = true;
         state.fg = look.fg;
     }
-    if (!state.bg_set || state.bg != look.bg) {
-        add(40 + static_cast<int>(look.bg & 7));
-        state.bg_set = true;
-        state.bg = look.bg;
-    }
+    Add_Bbs_Background(parameters, state, look);
     if (look.blink != state.blink) {
         add(look.blink ? 5 : 25);
         state.blink = look.blink;
     }
-    return parameters;
+    return parameters.text;
 }
 
 // The change from the state as it stands, or from SGR 0, whichever is shorter.
