@@ -68,6 +68,29 @@ protected:
 
     fs::path Doc(const std::string& name) const { return dir / "root/usr/share/doc/appgen" / name; }
 
+    // What bash completes at the end of `line` typed in `work`, one offer a
+    // line, sorted: bash-completion's functions, the package's file, and
+    // the words typed so far.
+    Command_Result Completed(const fs::path& work, const std::string& line) const {
+        const fs::path script = work / ".." / (work.filename().string() + ".sh");
+        std::ofstream(script)
+            << "source /usr/share/bash-completion/bash_completion\n"
+               "source "
+            << Quoted(dir / "root/usr/share/bash-completion/completions/appgen")
+            << "\n"
+               "complete -p appgen >/dev/null || exit 3\n"
+               "COMP_LINE='"
+            << line
+            << "'\n"
+               "COMP_POINT=${#COMP_LINE}\n"
+               "read -ra COMP_WORDS <<<\"$COMP_LINE\"\n"
+               "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
+               "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+               "_appgen appgen \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+               "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
+        return Run_Command("cd " + Quoted(work) + " && bash " + Quoted(script));
+    }
+
     fs::path dir, deb;
 };
 
@@ -184,22 +207,7 @@ TEST_P(Completion, Offers_The_Options_Values_And_Names) {
     const fs::path work = dir / ("completion-" + c.name);
     fs::create_directories(work / "snaps");
     std::ofstream(work / "keys.txt") << "Alt-X\n";
-    const fs::path script = dir / ("complete-" + c.name + ".sh");
-    std::ofstream(script) << "source /usr/share/bash-completion/bash_completion\n"
-                             "source "
-                          << Quoted(dir / "root/usr/share/bash-completion/completions/appgen")
-                          << "\n"
-                             "complete -p appgen >/dev/null || exit 3\n"
-                             "COMP_LINE="
-                          << "'" << c.line
-                          << "'\n"
-                             "COMP_POINT=${#COMP_LINE}\n"
-                             "read -ra COMP_WORDS <<<\"$COMP_LINE\"\n"
-                             "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=('')\n"
-                             "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-                             "_appgen appgen \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
-                             "printf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
-    const Command_Result offered = Run_Command("cd " + Quoted(work) + " && bash " + Quoted(script));
+    const Command_Result offered = Completed(work, c.line);
     EXPECT_EQ(offered.status, 0) << offered.out;
     EXPECT_EQ(offered.out, c.expected);
 }
@@ -217,15 +225,8 @@ const Completion_Case Completion_Cases[] = {
 };
 
 TEST_F(Package, Completion_Offers_Every_Option_The_Parser_Has) {
-    const fs::path script = dir / "complete-options.sh";
-    std::ofstream(script) << "source /usr/share/bash-completion/bash_completion\n"
-                             "source "
-                          << Quoted(dir / "root/usr/share/bash-completion/completions/appgen")
-                          << "\n"
-                             "COMP_WORDS=(appgen --) COMP_CWORD=1 COMP_LINE='appgen --' COMP_POINT=9\n"
-                             "_appgen appgen -- appgen\n"
-                             "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
-    const Command_Result offered = Run_Command("bash " + Quoted(script));
+    fs::create_directories(dir / "completion-options");
+    const Command_Result offered = Completed(dir / "completion-options", "appgen --");
     ASSERT_EQ(offered.status, 0) << offered.out;
     std::set<std::string> options;
     std::istringstream lines(offered.out);
