@@ -96,6 +96,8 @@ Running Start_Window(const std::string& display) {
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         unsetenv("WAYLAND_DISPLAY");
+        // The X libraries keep memory to the end of the process.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);

@@ -21,6 +21,21 @@ bool Cp437_Input(const Key_Decoder& decoder) {
     return decoder.profile.charset == Charset::Cp437;
 }
 
+// In a locale of one byte a character (Latin-1), a byte from 80h up is that
+// locale's character: its code page 437 code, or none when the PC has none.
+const Narrow_Charset* Narrow_Input(const Key_Decoder& decoder) {
+    const Terminal_Profile& profile = decoder.profile;
+    return profile.charset == Charset::Narrow && profile.narrow && profile.narrow->single_byte
+               ? profile.narrow.get()
+               : nullptr;
+}
+
+std::optional<uint8_t> Narrow_Typed(const Narrow_Charset& narrow, uint8_t byte) {
+    const int16_t code = narrow.typed[byte - 0x80u];
+    if (code < 0x20) return std::nullopt;
+    return static_cast<uint8_t>(code);
+}
+
 // What a sequence names, before the BIOS rules pick the stored key: modifiers
 // can still be added (an Esc prefix is Alt) and resolve against the key's row.
 struct Key_Hit {
@@ -618,6 +633,10 @@ Step Parse_Front(Key_Decoder& decoder, std::string_view s, std::vector<Input_Eve
     }
     if (first < 0x20 || first == 0x7F) return Used(1, Control_Hit(first));
     if (first < 0x80 || Cp437_Input(decoder)) return Used(1, Direct(Typed(first)));
+    if (const Narrow_Charset* narrow = Narrow_Input(decoder)) {
+        const std::optional<uint8_t> code = Narrow_Typed(*narrow, first);
+        return code ? Used(1, Direct(Typed(*code))) : Used(1);
+    }
     std::optional<uint8_t> cp437;
     Step step = Utf8(s, final, cp437);
     if (cp437) step.hit = Direct(Typed(*cp437));
@@ -641,6 +660,9 @@ std::size_t Paste_Text(Key_Decoder& decoder, std::string_view text, std::vector<
             Emit_Key(out, Typed(byte), true);
         } else if (byte >= 0x80 && Cp437_Input(decoder)) {
             Emit_Key(out, Typed(byte), true);
+        } else if (byte >= 0x80 && Narrow_Input(decoder)) {
+            if (const std::optional<uint8_t> code = Narrow_Typed(*Narrow_Input(decoder), byte))
+                Emit_Key(out, Typed(*code), true);
         } else if (byte >= 0x80) {
             std::optional<uint8_t> cp437;
             const Step step = Utf8(text.substr(i), final, cp437);

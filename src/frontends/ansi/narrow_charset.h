@@ -23,6 +23,10 @@ struct Narrow_Charset {
     std::array<Narrow_Glyph, 256> glyphs{};
     std::string enter_line_drawing, leave_line_drawing;  // smacs, rmacs
     std::string enable_line_drawing;                     // enacs, sent once at the start
+    // A locale of one byte a character: what a typed byte 80h-FFh is, its
+    // code page 437 code, or -1 when the PC has no such character.
+    bool single_byte = false;
+    std::array<int16_t, 128> typed{};
 };
 
 // The terminal's line-drawing set as terminfo gives it.

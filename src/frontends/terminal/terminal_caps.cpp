@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cwchar>
 #include <memory>
@@ -71,6 +72,37 @@ bool Flag_Cap(const char* name) {
 std::string_view Environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
+}
+
+// What each byte 80h-FFh typed in a codeset of one byte a character is on
+// the PC; nothing for a codeset of more (a lone byte there is no character).
+void Read_Typed_Bytes(Narrow_Charset& charset, const std::string& codeset) {
+    const iconv_t from_local = iconv_open("UTF-8", codeset.c_str());
+    if (from_local == reinterpret_cast<iconv_t>(-1)) return;
+    charset.typed.fill(-1);
+    bool any = false, lone_bytes = true;
+    for (std::size_t i = 0; i < charset.typed.size(); ++i) {
+        char byte = static_cast<char>(0x80 + i);
+        std::array<char, 8> utf8{};
+        char* in = &byte;
+        std::size_t in_left = 1;
+        char* out = utf8.data();
+        std::size_t out_left = utf8.size();
+        iconv(from_local, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(from_local, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1)) {
+            lone_bytes = lone_bytes && errno == EILSEQ;  // EINVAL: the start of a longer character
+            continue;
+        }
+        std::size_t at = 0;
+        const std::optional<char32_t> u = data::Next_Code_Point({utf8.data(), utf8.size() - out_left}, at);
+        const std::optional<uint8_t> code = u ? data::Cp437_From_Unicode(*u) : std::nullopt;
+        if (code && *code >= 0x20) {
+            charset.typed[i] = *code;
+            any = true;
+        }
+    }
+    iconv_close(from_local);
+    charset.single_byte = any && lone_bytes;
 }
 
 // The locale's glyphs when it is not UTF-8's, and the codeset to name
@@ -154,6 +186,7 @@ Narrow_Charset Codeset_Charset(const std::string& codeset, const Line_Drawing_Ca
         return result;
     };
     Narrow_Charset charset = Make_Narrow_Charset(local, caps);
+    Read_Typed_Bytes(charset, codeset);
     if (to_local != none) iconv_close(to_local);
     if (locale != static_cast<locale_t>(nullptr)) freelocale(locale);
     return charset;

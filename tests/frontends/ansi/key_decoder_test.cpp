@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -301,6 +302,27 @@ TEST(Decoder, Same_Bytes_Differ_By_Family) {
     std::vector<Input_Event> events;
     Decode(linux_console, "\x1b[25~", events);
     EXPECT_EQ(events, std::vector<Input_Event>{Key(0, 0x54)}) << "linux ESC[25~ is Shift-F1";
+}
+
+TEST(Decoder, In_A_Latin_1_Locale_A_Typed_Byte_Is_That_Character_When_The_PC_Has_It) {
+    auto latin = std::make_shared<Narrow_Charset>();
+    latin->single_byte = true;
+    latin->typed.fill(-1);
+    latin->typed[0xE9 - 0x80] = 0x82;  // é
+    latin->typed[0xA3 - 0x80] = 0x9C;  // £
+    Key_Decoder decoder;
+    decoder.profile.charset = Charset::Narrow;
+    decoder.profile.narrow = latin;
+    std::vector<Input_Event> events;
+    // é, then ø (no such character on the PC: dropped, and never Alt-X), then £.
+    Decode(decoder, "\xe9\xf8\xa3", events);
+    EXPECT_EQ(events, (std::vector<Input_Event>{Key(0x82, 0), Key(0x9C, 0)})) << Describe(events);
+    EXPECT_FALSE(Decode_Waiting(decoder)) << "a Latin-1 byte is no start of UTF-8 here";
+    events.clear();
+    Decode(decoder, "\x1b[200~\xe9\xf8\x1b[201~", events);
+    ASSERT_EQ(events.size(), 1u) << Describe(events);
+    EXPECT_EQ(events[0].key, Key(0x82, 0).key);
+    EXPECT_TRUE(events[0].pasted);
 }
 
 // --- Esc: a lone one is only known by the pause after it -------------------

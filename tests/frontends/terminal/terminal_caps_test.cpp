@@ -91,6 +91,30 @@ TEST(Terminfo_Entries, Give_The_Colour_Depth_Their_Count_Of_Colours_Says) {
     setenv("TERM", saved_term.c_str(), 1);
 }
 
+TEST(Locale_Codeset, Latin_1_Gets_Its_Own_Characters_And_Ascii_Gets_Ascii_Only) {
+    EXPECT_TRUE(Is_Utf8_Codeset("UTF-8"));
+    EXPECT_TRUE(Is_Utf8_Codeset("utf8"));
+    EXPECT_FALSE(Is_Utf8_Codeset("ISO-8859-1"));
+    EXPECT_FALSE(Is_Utf8_Codeset("ANSI_X3.4-1968"));
+
+    const Line_Drawing_Caps xterm = {"``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B",
+                                     ""};
+    const Narrow_Charset latin = Codeset_Charset("ISO-8859-1", xterm);
+    EXPECT_EQ(latin.glyphs[0x82].bytes, "\xe9") << "e acute is Latin-1's own";
+    EXPECT_EQ(latin.glyphs[0xAB].bytes, "\xbd") << "one half";
+    EXPECT_TRUE(latin.glyphs[0xC4].line_drawing);
+    EXPECT_TRUE(latin.single_byte);
+    EXPECT_EQ(latin.typed[0xE9 - 0x80], 0x82) << "a typed e acute";
+    EXPECT_EQ(latin.typed[0xF8 - 0x80], -1) << "o slash: the PC has none";
+
+    const Narrow_Charset ascii = Codeset_Charset("ANSI_X3.4-1968", {});
+    for (std::size_t code = 0; code < 256; ++code) {
+        ASSERT_EQ(ascii.glyphs[code].bytes.size(), 1u) << code;
+        EXPECT_LT(static_cast<uint8_t>(ascii.glyphs[code].bytes[0]), 0x7F) << code;
+    }
+    EXPECT_FALSE(ascii.single_byte);
+}
+
 TEST(Colour_Match, The_PCs_Own_Colours_Land_On_Their_Nearest_Palette_Entries) {
     struct Case {
         platform::Rgb rgb;

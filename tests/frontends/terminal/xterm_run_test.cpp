@@ -127,6 +127,7 @@ public:
     Xterm_Display& operator=(const Xterm_Display&) = delete;
 
     bool Started() const { return !display_.empty(); }
+    const std::string& Display() const { return display_; }
     const fs::path& Dir() const { return dir_; }
 
     // An xterm with no resources of a user's (none on the display, no
@@ -145,7 +146,11 @@ public:
                                      "LC_CTYPE", "COLORTERM", "TMUX"})
                 unsetenv(name);
             setenv("LANG", locale.c_str(), 1);
-            setenv("LOCPATH", locales.c_str(), 1);
+            if (fs::exists(locales)) {
+                setenv("LOCPATH", locales.c_str(), 1);
+                // The C library's newlocale keeps its copy of LOCPATH (glibc 2.36).
+                setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            }
         });
     }
     // A Latin-1 locale of the test's own (LOCPATH), as a system has it once
@@ -209,6 +214,17 @@ constexpr uint32_t Vga_Cyan = 0x00AAAA, Cube_Cyan = 0x00AFAF;
 
 constexpr uint32_t Vga_Blue = 0x0000AA, White = 0xFFFFFF;
 
+// The main menu on the screen: its status row, a line of cyan across most
+// of the 80 columns.
+bool Wait_For_Menu(const Xterm_Display& x, Picture& menu) {
+    return x.Wait_For(
+        [&] {
+            menu = x.Screenshot();
+            return menu.width > 0 && menu.Widest_Line_Of(Vga_Cyan) > 600;
+        },
+        15s);
+}
+
 bool Tools_Missing(std::string& which) {
     for (const char* tool : {"Xvfb", "xterm", "xwd", "xwdtopnm", "xdotool"}) {
         if (!Installed(tool)) {
@@ -217,6 +233,18 @@ bool Tools_Missing(std::string& which) {
         }
     }
     return false;
+}
+
+// The coder form: its first field in blue.
+bool Wait_For_Form(const Xterm_Display& x, Picture& form) {
+    return x.Wait_For(
+        [&] {
+            form = x.Screenshot();
+            // The field of 20 cells, not the menu's bar of 37.
+            const int blue = form.width > 0 ? form.Widest_Line_Of(Vga_Blue) : 0;
+            return blue > 120 && blue < 250;
+        },
+        5s);
 }
 
 // The cursor in the coder form's first field: xterm draws the underline in
@@ -260,14 +288,8 @@ TEST(Xterm_Run, A_Stock_Xterm_Leaves_With_Alt_X_Shows_The_Vga_And_Gets_Its_Colou
     ASSERT_NE(before.find("\x1b[?1036;2$y"), std::string::npos)
         << "the xterm has metaSendsEscape set: resources reached it";
 
-    // The status row: a line of cyan across most of the 80 columns.
     Picture menu;
-    const bool shown = x.Wait_For(
-        [&] {
-            menu = x.Screenshot();
-            return menu.width > 0 && menu.Widest_Line_Of(Vga_Cyan) > 600;
-        },
-        15s);
+    const bool shown = Wait_For_Menu(x, menu);
     ASSERT_TRUE(shown) << "no line of the VGA's cyan 00AAAA on the screen (widest "
                        << (menu.width > 0 ? menu.Widest_Line_Of(Vga_Cyan) : -1)
                        << " pixels, the cube's 00AFAF " << (menu.width > 0 ? menu.Count_Of(Cube_Cyan) : -1)
@@ -277,13 +299,7 @@ TEST(Xterm_Run, A_Stock_Xterm_Leaves_With_Alt_X_Shows_The_Vga_And_Gets_Its_Colou
     // The coder form: the cursor stands in its first field.
     x.Keys("Return");
     Picture form;
-    x.Wait_For(
-        [&] {
-            form = x.Screenshot();
-            return form.width > 0 && form.Widest_Line_Of(Vga_Blue) > 120 &&
-                   form.Widest_Line_Of(Vga_Cyan) < 600;
-        },
-        5s);
+    ASSERT_TRUE(Wait_For_Form(x, form)) << "the coder form did not open";
     Expect_Cursor_In_Field_Colour(form);
 
     // Alt-X as xdotool types it: the exit fades the palette, the status row
@@ -319,13 +335,22 @@ TEST(Xterm_Run, In_A_Latin_1_Locale_Sends_No_Utf_8_Draws_Boxes_In_Line_Drawing_A
     ASSERT_TRUE(x.Wait_File("charmap")) << "xterm did not start";
     ASSERT_EQ(Read_File(x.Dir() / "charmap"), "ISO-8859-1\n");
     Picture menu;
-    ASSERT_TRUE(x.Wait_For(
-        [&] {
-            menu = x.Screenshot();
-            return menu.width > 0 && menu.Widest_Line_Of(Vga_Cyan) > 600;
-        },
-        15s))
-        << "the menu never showed";
+    ASSERT_TRUE(Wait_For_Menu(x, menu)) << "the menu never showed";
+    // A handle typed in Latin-1 arrives as the PC's characters and is saved so.
+    x.Keys("Return");
+    Picture form;
+    ASSERT_TRUE(Wait_For_Form(x, form)) << "the coder form did not open";
+    std::system(("DISPLAY=" + x.Display() + " xdotool type Zo\u00e9 >/dev/null 2>&1").c_str());
+    // Drawn in the field (as Latin-1's e acute) before it is saved.
+    x.Wait_For([&] { return Read_File(x.Dir() / "xterm.log").find('\xe9') != std::string::npos; }, 5s);
+    x.Keys("F10");
+    const bool saved = x.Wait_File("Zo\u00e9-cod.zor", 5s);
+    std::string files;
+    for (const auto& entry : fs::directory_iterator(x.Dir()))
+        files += entry.path().filename().string() + " ";
+    ASSERT_TRUE(saved) << "the coder's application was not saved: " << files;
+    EXPECT_TRUE(Read_File(x.Dir() / "Zo\u00e9-cod.zor").starts_with("Zo\x82\r\n"))
+        << "the e acute is not code 82h";
     x.Keys("alt+x");
     ASSERT_TRUE(x.Wait_File("status")) << "Alt-X did not end the program";
     EXPECT_EQ(std::atoi(Read_File(x.Dir() / "status").c_str()), 0);
