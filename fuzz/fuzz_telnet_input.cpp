@@ -1,8 +1,8 @@
-// A caller's bytes through the telnet link and the BBS key decoder. The data
-// (line ends included), the size and the terminal type the link takes out do
-// not depend on how the reads fall; a window is never larger than a screen
-// can be; no byte suspends the program; and a report is an answer to a
-// query.
+// A caller's bytes through the telnet link and the BBS key decoder (a plain
+// ANSI-BBS caller's or a CTerm caller's). The data (line ends included), the
+// size and the terminal type the link takes out do not depend on how the
+// reads fall; a window is never larger than a screen can be; no byte
+// suspends the program; and a report is an answer to a query.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (whole.cols > 1000 || whole.rows > 1000)
         Fail("a window of " + std::to_string(whole.cols) + " x " + std::to_string(whole.rows));
     frontends::Key_Decoder decoder;
-    decoder.profile = frontends::Caller_Profile({.charset = frontends::Charset::Cp437});
+    // A CTerm caller's decoder (DoorWay's NUL and scan code) as well.
+    const bool cterm = (data[0] & 8) != 0;
+    decoder.profile = frontends::Caller_Profile({.charset = frontends::Charset::Cp437, .cterm = cterm});
     std::vector<Input_Event> events;
     frontends::Decode(decoder, whole.data, events);
     frontends::Decode_Timeout(decoder, events);
