@@ -156,6 +156,28 @@ TEST(Bbs_Reports, Other_Answers_Are_Not_Cterm) {
     EXPECT_EQ(Free_Font_Slot("\x1b[=1;x;99n"), std::nullopt);
 }
 
+// CTerm's revision in its device attributes: the audio APCs from 1.329 on,
+// the bell before and for every other terminal.
+TEST(Bbs_Reports, Cterm_Revision_Decides_The_Tones) {
+    struct Case {
+        std::string_view report;
+        std::optional<Cterm_Revision> revision;
+        bool tones;
+    };
+    for (const Case& c : {Case{"\x1b[=67;84;101;114;109;1;332c", Cterm_Revision{1, 332}, true},
+                          Case{"\x1b[=67;84;101;114;109;1;329c", Cterm_Revision{1, 329}, true},
+                          Case{"\x1b[=67;84;101;114;109;1;328c", Cterm_Revision{1, 328}, false},
+                          Case{"\x1b[=67;84;101;114;109;2c", Cterm_Revision{2, 0}, true},
+                          Case{"\x1b[=67;84;101;114;109c", std::nullopt, false},
+                          Case{"\x1b[=67;84;101;114;109;1;x9c", std::nullopt, false},
+                          Case{"\x1b[?1;0c", std::nullopt, false}}) {
+        EXPECT_EQ(Cterm_Revision_Of(c.report), c.revision) << c.report.substr(1);
+        const Caller_Facts facts{.cterm = Is_Cterm_Attributes(c.report),
+                                 .cterm_revision = Cterm_Revision_Of(c.report).value_or(Cterm_Revision{})};
+        EXPECT_EQ(Caller_Profile(facts).audio_apc, c.tones) << c.report.substr(1);
+    }
+}
+
 TEST(Syncterm_Sequences, Font_Load_And_Select_Forms) {
     Font_Bytes font{};
     font[0] = 0xFF;
