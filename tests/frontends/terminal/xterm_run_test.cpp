@@ -340,9 +340,18 @@ TEST(Xterm_Run, In_A_Latin_1_Locale_Sends_No_Utf_8_Draws_Boxes_In_Line_Drawing_A
     x.Keys("Return");
     Picture form;
     ASSERT_TRUE(Wait_For_Form(x, form)) << "the coder form did not open";
-    std::system(("DISPLAY=" + x.Display() + " xdotool type Zo\u00e9 >/dev/null 2>&1").c_str());
-    // Drawn in the field (as Latin-1's e acute) before it is saved.
-    x.Wait_For([&] { return Read_File(x.Dir() / "xterm.log").find('\xe9') != std::string::npos; }, 5s);
+    std::system(("DISPLAY=" + x.Display() + " xdotool type Zo >/dev/null 2>&1").c_str());
+    // The e acute is on no key of the server's keymap: xdotool binds a spare
+    // key to it for the moment of the press, and a busy xterm can read the
+    // key after that binding is undone and get nothing. It is typed again
+    // until it is drawn in the field (as Latin-1's e acute), a few times at most.
+    bool drawn = false;
+    for (int attempt = 0; attempt < 4 && !drawn; ++attempt) {
+        std::system(("DISPLAY=" + x.Display() + " xdotool type \u00e9 >/dev/null 2>&1").c_str());
+        drawn = x.Wait_For([&] { return Read_File(x.Dir() / "xterm.log").find('\xe9') != std::string::npos; },
+                           3s);
+    }
+    ASSERT_TRUE(drawn) << "the typed e acute never reached the field";
     x.Keys("F10");
     const bool saved = x.Wait_File("Zo\u00e9-cod.zor", 5s);
     std::string files;
