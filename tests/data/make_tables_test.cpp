@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,8 +95,7 @@ TEST_F(Make_Tables, Image_Cells_Become_Character_And_Attribute_Bytes) {
     const fs::path img = Write("good.img", image.Text());
     const Run_Result run = Run("images " + Out().string() + " Test_Image=" + img.string());
     ASSERT_EQ(run.status, 0) << run.output;
-    std::ifstream in(Out());
-    const std::string generated{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string generated = test_support::Read_File(Out());
     // bg C is red blinking: 80h + 40h; bg 8 is black blinking
     EXPECT_NE(generated.find("// row 1\n    0xDB, 0x0F, 0xFA, 0x13, 0x41, 0xCA, 0xFF, 0x8E, 0x20, 0x07,"),
               std::string::npos)
@@ -175,8 +176,7 @@ TEST_F(Make_Tables, Fonts_Become_The_Three_Glyph_Tables) {
     const fs::path styled = Write("styled.txt", Glyph_Block(65, "########"));
     const Run_Result run = Run("glyphs " + Out().string() + " " + standard.string() + " " + styled.string());
     ASSERT_EQ(run.status, 0) << run.output;
-    std::ifstream in(Out());
-    const std::string generated{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string generated = test_support::Read_File(Out());
     const auto styled_at = generated.find("Styled_Glyphs");
     ASSERT_NE(styled_at, std::string::npos);
     const std::string redrawn =

@@ -13,6 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include "support/exec_args.h"
+#include "support/files.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -32,13 +35,6 @@ struct Temp_Dir {
     }
 };
 
-std::string Read_All(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 void Write_All(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -55,7 +51,7 @@ std::optional<std::string> Option_Value(const std::vector<std::string>& args, co
 // Everything the child needs, made before fork: after it only system calls run.
 struct Child_Plan {
     std::string dir, in, out, err, binary;
-    std::vector<std::string> args;
+    std::vector<std::string> words;  // the binary, then its arguments
     std::vector<char*> argv;
 };
 
@@ -98,7 +94,7 @@ Json Read_Json(const fs::path& path) {
         ADD_FAILURE() << "no " << path;
         return Json{};
     }
-    Json record = Json::parse(Read_All(path), nullptr, false);
+    Json record = Json::parse(test_support::Read_File(path), nullptr, false);
     if (record.is_discarded()) {
         ADD_FAILURE() << path << " is not JSON";
         return Json{};
@@ -151,7 +147,7 @@ std::vector<Json> Run::Events(const std::string& ev) const {
 }
 
 std::string Run::File(const std::string& name) const {
-    return Read_All(dir / name);
+    return test_support::Read_File(dir / name);
 }
 
 bool Run::Has_File(const std::string& name) const {
@@ -194,12 +190,10 @@ Run Run_Appgen(const std::vector<std::string>& args, const Run_Options& options)
                     .out = (base / "stdout").string(),
                     .err = (base / "stderr").string(),
                     .binary = binary,
-                    .args = args,
+                    .words = {binary},
                     .argv = {}};
-    plan.argv.push_back(plan.binary.data());
-    for (std::string& arg : plan.args)
-        plan.argv.push_back(arg.data());
-    plan.argv.push_back(nullptr);
+    plan.words.insert(plan.words.end(), args.begin(), args.end());
+    plan.argv = test_support::Exec_Args(plan.words);
 
     const pid_t child = fork();
     if (child < 0) {
@@ -208,8 +202,8 @@ Run Run_Appgen(const std::vector<std::string>& args, const Run_Options& options)
     }
     if (child == 0) Exec_Child(plan);
     run.status = Wait_For_Child(child, options.time_limit_s, run.timed_out);
-    run.out = Read_All(base / "stdout");
-    run.err = Read_All(base / "stderr");
+    run.out = test_support::Read_File(base / "stdout");
+    run.err = test_support::Read_File(base / "stderr");
     return run;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/case_names.h"
+#include "support/files.h"
 #include "support/main_options.h"
 #include "support/shell_command.h"
 
@@ -29,13 +30,6 @@ using test_support::Run_Command;
 
 std::string Quoted(const fs::path& path) {
     return "'" + path.string() + "'";
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // The package the fixture Package.Builds_With_Cpack made, unpacked into a
@@ -99,7 +93,7 @@ protected:
 TEST_F(Package, Lintian_Reports_No_Error_And_No_Warning_And_Only_Tags_The_Docs_Explain) {
     const Command_Result lint = Run_Command("lintian --fail-on error,warning --pedantic -I " + Quoted(deb));
     EXPECT_EQ(lint.status, 0) << lint.out;
-    const std::string docs = Read(APPGEN_SOURCE_DIR "/docs/packaging.md");
+    const std::string docs = test_support::Read_File(APPGEN_SOURCE_DIR "/docs/packaging.md");
     std::istringstream lines(lint.out);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
@@ -112,13 +106,13 @@ TEST_F(Package, Lintian_Reports_No_Error_And_No_Warning_And_Only_Tags_The_Docs_E
 TEST_F(Package, Has_No_Maintainer_Scripts_And_Its_Library_Dependencies) {
     for (const char* script : {"preinst", "postinst", "prerm", "postrm", "triggers"})
         EXPECT_FALSE(fs::exists(dir / "control" / script)) << "the package has a " << script;
-    const std::string control = Read(dir / "control/control");
+    const std::string control = test_support::Read_File(dir / "control/control");
     EXPECT_NE(control.find("\nDepends: "), std::string::npos) << control;
     EXPECT_NE(control.find("libc6"), std::string::npos) << control;
 }
 
 TEST_F(Package, Copyright_Is_Machine_Readable_With_The_Licence_Of_The_Code) {
-    const std::string copyright = Read(Doc("copyright"));
+    const std::string copyright = test_support::Read_File(Doc("copyright"));
     EXPECT_TRUE(
         copyright.starts_with("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
         << copyright;
@@ -128,7 +122,7 @@ TEST_F(Package, Copyright_Is_Machine_Readable_With_The_Licence_Of_The_Code) {
     // The data of the program rebuilt are said to be outside the code's licence.
     EXPECT_NE(copyright.find("Files: src/data/images/* src/data/fonts/styled.txt\n"), std::string::npos);
     // The Expat paragraph carries LICENSE's terms, one space in, an empty line as " .".
-    const std::string licence = Read(APPGEN_SOURCE_DIR "/LICENSE");
+    const std::string licence = test_support::Read_File(APPGEN_SOURCE_DIR "/LICENSE");
     std::string terms = licence.substr(licence.find("Permission is hereby granted"));
     std::string indented = " ";
     for (std::size_t i = 0; i + 1 < terms.size(); ++i) {
@@ -146,7 +140,7 @@ TEST_F(Package, Changelog_Parses_And_Names_The_Version_And_Maintainer) {
                     " && dpkg-parsechangelog -l " + Quoted(dir / "changelog"));
     ASSERT_EQ(parsed.status, 0) << parsed.out;
     EXPECT_NE(parsed.out.find("\nVersion: " APPGEN_VERSION "\n"), std::string::npos) << parsed.out;
-    const std::string control = Read(dir / "control/control");
+    const std::string control = test_support::Read_File(dir / "control/control");
     const std::size_t at = control.find("Maintainer: ");
     ASSERT_NE(at, std::string::npos) << control;
     const std::string maintainer = control.substr(at, control.find('\n', at) - at);
@@ -183,10 +177,11 @@ TEST_F(Package, Launcher_Is_Valid_And_Its_Icon_Is_A_96_Pixel_Png) {
     const Command_Result valid = Run_Command("desktop-file-validate " + Quoted(desktop));
     EXPECT_EQ(valid.status, 0) << valid.out;
     EXPECT_EQ(valid.out, "");
-    const std::string entry = Read(desktop);
+    const std::string entry = test_support::Read_File(desktop);
     EXPECT_NE(entry.find("\nExec=appgen --window\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nIcon=appgen\n"), std::string::npos) << entry;
-    const std::string png = Read(dir / "root/usr/share/icons/hicolor/96x96/apps/appgen.png");
+    const std::string png =
+        test_support::Read_File(dir / "root/usr/share/icons/hicolor/96x96/apps/appgen.png");
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x60\0\0\0\x60", 8)) << "not 96 x 96";

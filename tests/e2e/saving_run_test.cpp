@@ -9,18 +9,12 @@
 
 #include "e2e/appgen_run.h"
 #include "e2e/scripted_run.h"
+#include "support/files.h"
 
 namespace e2e_runs {
 namespace {
 
 using e2e_runs::PrintTo;
-
-std::string Read_File(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 void Write_File(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -88,7 +82,8 @@ TEST_P(Planted_Link, Is_Replaced_By_The_Application_Not_Followed) {
     EXPECT_EQ(run.File("Blue-cod.zor"), Lines({"Blue Fox"}, 13));
     EXPECT_EQ(Written_Files(run), std::set<std::string>{"Blue-cod.zor"});
     if (target_exists) {
-        EXPECT_EQ(Read_File(outside_dir / "precious.txt"), "precious\r\n") << "written through the link";
+        EXPECT_EQ(test_support::Read_File(outside_dir / "precious.txt"), "precious\r\n")
+            << "written through the link";
         EXPECT_EQ(Entries(outside_dir), std::set<std::string>{"precious.txt"});
     } else {
         EXPECT_EQ(Entries(outside_dir), std::set<std::string>{}) << "the link's target was made";
@@ -109,7 +104,7 @@ void Expect_Directory_Untouched(const e2e::Run& run) {
     EXPECT_EQ(Written_Files(run), std::set<std::string>{"Blue-cod.zor"}) << "a file was left behind";
     EXPECT_TRUE(fs::is_directory(run.dir / "Blue-cod.zor"));
     EXPECT_EQ(Entries(run.dir / "Blue-cod.zor"), std::set<std::string>{"inside.txt"});
-    EXPECT_EQ(Read_File(run.dir / "Blue-cod.zor" / "inside.txt"), "inside\r\n");
+    EXPECT_EQ(test_support::Read_File(run.dir / "Blue-cod.zor" / "inside.txt"), "inside\r\n");
     EXPECT_TRUE(run.Events("file_close").empty());
 }
 

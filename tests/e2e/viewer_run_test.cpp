@@ -16,6 +16,7 @@
 #include "e2e/appgen_run.h"
 #include "e2e/scripted_run.h"
 #include "forms/form_catalogue.h"
+#include "support/files.h"
 #include "support/tmux_pane.h"
 
 namespace e2e_runs {
@@ -454,10 +455,7 @@ TEST(Viewer_Terminal, Shows_A_Directory_In_Tmux_Pages_With_PgDn_And_Leaves_With_
         EXPECT_FALSE(pane.Shows("QUiT")) << "no page is left above the prompt:\n" << pane.Screen_Text();
     }
     for (const Dated_File& file : Board_Files) {
-        std::ifstream in(dir / "saved" / file.name, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        EXPECT_EQ(bytes.str(), file.content) << file.name;
+        EXPECT_EQ(test_support::Read_File(dir / "saved" / file.name), file.content) << file.name;
     }
     fs::remove_all(dir);
 }

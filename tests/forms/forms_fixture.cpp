@@ -12,6 +12,7 @@
 #include "screen/keyboard.h"
 #include "screen/screen_writes.h"
 #include "screen/window_stack.h"
+#include "support/files.h"
 #include "support/test_host.h"
 
 namespace forms_test {
@@ -160,9 +161,8 @@ const std::vector<Key_Moment>& Form_Test::Moments() const {
 }
 
 std::string File_Bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<no file " + path.string() + ">";
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!std::filesystem::exists(path)) return "<no file " + path.string() + ">";
+    return test_support::Read_File(path);
 }
 
 void Write_File(const std::filesystem::path& path, std::string_view bytes) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "budgets.h"
+#include "support/files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define APPGEN_SANITIZED 1
@@ -38,11 +39,8 @@ long long Instructions(const fs::path& dir, const std::string& script) {
         "' && valgrind --tool=callgrind --callgrind-out-file=" + (dir / "callgrind.out").string() + " " +
         APPGEN_BINARY + " --headless --keys-file keys --snap-dir . >/dev/null 2>valgrind.txt";
     std::system(command.c_str());
-    std::ifstream report(dir / "valgrind.txt");
-    std::stringstream text;
-    text << report.rdbuf();
     std::smatch found;
-    const std::string log = text.str();
+    const std::string log = test_support::Read_File(dir / "valgrind.txt");
     if (!std::regex_search(log, found, std::regex("Collected : ([0-9]+)"))) return -1;
     return std::stoll(found[1]);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/test_host.h"
 #include "trace_capture.h"
 
@@ -23,11 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace platform;
-
-std::string Read_All(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Each case runs in a fresh directory of its own, the current directory
 // while it runs.
@@ -65,7 +61,7 @@ TEST_F(Files, Lines_Land_Byte_For_Byte_With_Cr_Lf) {
     EXPECT_EQ(File_Write_Line(file, ""), Dos_Ok);
     EXPECT_EQ(File_Write_Line(file, "caf\x82 \xB3\xFF"), Dos_Ok);  // code page 437 bytes stay as they are
     EXPECT_EQ(File_Close(file), Dos_Ok);
-    EXPECT_EQ(Read_All(dir / "Bob-cod.zor"), std::string("Bob\r\n\r\ncaf\x82 \xB3\xFF\r\n"));
+    EXPECT_EQ(test_support::Read_File(dir / "Bob-cod.zor"), std::string("Bob\r\n\r\ncaf\x82 \xB3\xFF\r\n"));
     EXPECT_EQ(Entries(), std::vector<std::string>{"Bob-cod.zor"}) << "no temporary file may be left";
 }
 
@@ -84,7 +80,7 @@ TEST_F(Files, Rewrite_Replaces_An_Earlier_File) {
     ASSERT_EQ(File_Rewrite(file, "old.zor"), Dos_Ok);
     File_Write_Line(file, "new");
     ASSERT_EQ(File_Close(file), Dos_Ok);
-    EXPECT_EQ(Read_All(dir / "old.zor"), "new\r\n");
+    EXPECT_EQ(test_support::Read_File(dir / "old.zor"), "new\r\n");
 }
 
 TEST_F(Files, New_File_Gets_The_Usual_Permissions) {
@@ -105,9 +101,9 @@ TEST_F(Files, Planted_Link_Is_Replaced_Not_Followed) {
     ASSERT_EQ(File_Rewrite(file, "Evil-cod.zor"), Dos_Ok);
     File_Write_Line(file, "answer");
     ASSERT_EQ(File_Close(file), Dos_Ok);
-    EXPECT_EQ(Read_All(dir / "victim"), "precious");
+    EXPECT_EQ(test_support::Read_File(dir / "victim"), "precious");
     EXPECT_FALSE(fs::is_symlink(dir / "Evil-cod.zor"));
-    EXPECT_EQ(Read_All(dir / "Evil-cod.zor"), "answer\r\n");
+    EXPECT_EQ(test_support::Read_File(dir / "Evil-cod.zor"), "answer\r\n");
 }
 
 TEST_F(Files, Name_Of_An_Existing_Directory_Is_Access_Denied) {
@@ -129,7 +125,7 @@ TEST_F(Files, Failed_Rename_Removes_The_Temporary_File_And_Keeps_The_Target) {
     std::ofstream(dir / "late.zor" / "inside") << "kept";
     EXPECT_EQ(File_Close(file), Dos_Access_Denied);
     EXPECT_EQ(Entries(), std::vector<std::string>{"late.zor"});
-    EXPECT_EQ(Read_All(dir / "late.zor" / "inside"), "kept");
+    EXPECT_EQ(test_support::Read_File(dir / "late.zor" / "inside"), "kept");
 }
 
 TEST_F(Files, Read_Only_Directory_Is_Access_Denied) {
@@ -159,7 +155,7 @@ TEST_F(Files, Write_Failure_Is_A_Disk_Write_Error_And_Leaves_The_Old_File_Whole)
     std::signal(SIGXFSZ, previous_handler);
     EXPECT_EQ(opened, Dos_Ok);
     EXPECT_EQ(closed, Dos_Disk_Write_Error);
-    EXPECT_EQ(Read_All(dir / "full.zor"), "old answers\r\n");
+    EXPECT_EQ(test_support::Read_File(dir / "full.zor"), "old answers\r\n");
     EXPECT_EQ(Entries(), std::vector<std::string>{"full.zor"});
 }
 

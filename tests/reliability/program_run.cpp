@@ -11,6 +11,8 @@
 #include <iterator>
 #include <thread>
 
+#include "support/exec_args.h"
+
 namespace reliability {
 
 namespace fs = std::filesystem;
@@ -20,10 +22,7 @@ int Run_In(const fs::path& dir, const std::string& command, const std::vector<st
     // Everything the child needs is made before the fork.
     std::vector<std::string> words = {command};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = test_support::Exec_Args(words);
     const std::string dir_name = dir.string();
 
     const pid_t child = fork();

@@ -28,6 +28,7 @@
 #include "screen/screen_writes.h"
 #include "screen/string_utils.h"
 #include "screen/window_stack.h"
+#include "support/files.h"
 #include "support/test_host.h"
 
 namespace {
@@ -40,9 +41,8 @@ const std::string Earlier_File = "Old Fox\r\nearlier answers\r\n";
 const std::string File_Name = "Blue-cod.zor";
 
 std::string File_Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<no file " + path.string() + ">";
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!std::filesystem::exists(path)) return "<no file " + path.string() + ">";
+    return test_support::Read_File(path);
 }
 
 void Write_File(const fs::path& path, const std::string& bytes) {

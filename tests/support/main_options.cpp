@@ -1,16 +1,13 @@
 #include "support/main_options.h"
 
-#include <fstream>
 #include <regex>
-#include <sstream>
+
+#include "support/files.h"
 
 namespace test_support {
 
 std::set<std::string> Main_Options() {
-    std::ifstream file(APPGEN_SOURCE_DIR "/src/main.cpp");
-    std::ostringstream text;
-    text << file.rdbuf();
-    const std::string source = text.str();
+    const std::string source = Read_File(APPGEN_SOURCE_DIR "/src/main.cpp");
     // add.Value("--heap", ...), add.Flag("-h,--help", ...), add.Values("--view", ...)
     const std::regex given(R"re(add\.(?:Value|Values|Flag)\("(?:-[a-z],)?(--[a-z][a-z-]*)")re");
     std::set<std::string> options;

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/files.h"
+
 namespace test_support {
 
 namespace fs = std::filesystem;
@@ -27,7 +29,7 @@ std::string Trimmed(std::string line) {
 bool Gone(pid_t pid) {
     if (kill(pid, 0) != 0) return true;
     // A zombie has ended; only its parent has not collected it yet.
-    const std::string stat = File_Text("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = test_support::Read_File("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t close = stat.rfind(')');
     return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
 }
@@ -54,13 +56,6 @@ std::string Output_Of(const std::string& command) {
         out.append(buffer, n);
     pclose(pipe);
     return out;
-}
-
-std::string File_Text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 Tmux_Pane::Tmux_Pane(const std::string& program, const Pane_Options& options) {
@@ -149,19 +144,19 @@ bool Tmux_Pane::Wait_Shows(std::string_view text, std::chrono::milliseconds limi
 }
 
 bool Tmux_Pane::Wait_File(const char* name, std::chrono::milliseconds limit) const {
-    return Wait_For([&] { return !File_Text(dir_ / name).empty(); }, limit);
+    return Wait_For([&] { return !test_support::Read_File(dir_ / name).empty(); }, limit);
 }
 
 pid_t Tmux_Pane::Pid() const {
-    return static_cast<pid_t>(std::atoi(File_Text(dir_ / "pid").c_str()));
+    return static_cast<pid_t>(std::atoi(test_support::Read_File(dir_ / "pid").c_str()));
 }
 
 int Tmux_Pane::Status() const {
-    return std::atoi(File_Text(dir_ / "status").c_str());
+    return std::atoi(test_support::Read_File(dir_ / "status").c_str());
 }
 
 std::string Tmux_Pane::Settings(const char* name) const {
-    return Trimmed(File_Text(dir_ / name));
+    return Trimmed(test_support::Read_File(dir_ / name));
 }
 
 std::string Tmux_Pane::Settings_Now() const {

@@ -29,7 +29,6 @@ bool Tmux_Installed();
 // A word for sh, quoted.
 std::string Shell_Quoted(std::string_view text);
 std::string Output_Of(const std::string& command);
-std::string File_Text(const std::filesystem::path& path);
 
 class Tmux_Pane {
 public:

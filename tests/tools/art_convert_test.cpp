@@ -8,19 +8,13 @@
 #include <sstream>
 
 #include "art_formats.h"
+#include "support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const char* const Images[] = {"fatal", "menu", "exit", "form1", "form2", "form3", "form4", "form5"};
-
-std::string Read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 fs::path Source(const std::string& name) {
     return fs::path(APPGEN_SOURCE_DIR) / "src/data/images" / (name + ".img");
@@ -41,14 +35,14 @@ protected:
         const std::string command =
             std::string(APPGEN_ART_CONVERT) + " " + arguments + " 2>" + (dir / "err.txt").string();
         const int status = std::system(command.c_str());
-        err = Read(dir / "err.txt");
+        err = test_support::Read_File(dir / "err.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     tools::Art_Image Image_In(const fs::path& img) {
         tools::Img_Source source;
         std::string error;
-        EXPECT_TRUE(tools::Read_Img(Read(img), source, error)) << img << ": " << error;
+        EXPECT_TRUE(tools::Read_Img(test_support::Read_File(img), source, error)) << img << ": " << error;
         return source.image;
     }
 
@@ -64,7 +58,8 @@ TEST_F(Art_Convert, Ans_Back_Over_The_Source_Gives_The_Same_File) {
             << err;
         fs::copy_file(Source(name), back);
         ASSERT_EQ(Convert(ans.string() + " " + back.string()), 0) << err;
-        EXPECT_EQ(Read(back), Read(Source(name))) << name << ": the source changed on the way";
+        EXPECT_EQ(test_support::Read_File(back), test_support::Read_File(Source(name)))
+            << name << ": the source changed on the way";
     }
 }
 
@@ -74,10 +69,12 @@ TEST_F(Art_Convert, Bin_Is_The_Page_And_Comes_Back_To_A_Source) {
         const fs::path back = dir / (std::string(name) + "-new.img");
         ASSERT_EQ(Convert(Source(name).string() + " " + bin.string()), 0) << err;
         const tools::Art_Image image = Image_In(Source(name));
-        EXPECT_EQ(Read(bin), std::string(image.begin(), image.end())) << name;
+        EXPECT_EQ(test_support::Read_File(bin), std::string(image.begin(), image.end())) << name;
         ASSERT_EQ(Convert(bin.string() + " " + back.string()), 0) << err;
         EXPECT_EQ(Image_In(back), image) << name;
-        EXPECT_TRUE(Read(back).starts_with("# Converted from " + std::string(name) + ".bin")) << Read(back);
+        EXPECT_TRUE(
+            test_support::Read_File(back).starts_with("# Converted from " + std::string(name) + ".bin"))
+            << test_support::Read_File(back);
     }
 }
 
@@ -87,7 +84,7 @@ TEST_F(Art_Convert, Ans_Carries_The_Sauce_Given) {
                       " --title 'ZOR menu' --author Nexus --group ZOR --date 19960412"),
               0)
         << err;
-    const auto sauce = tools::Read_Sauce(Read(ans));
+    const auto sauce = tools::Read_Sauce(test_support::Read_File(ans));
     ASSERT_TRUE(sauce);
     EXPECT_EQ(sauce->title, "ZOR menu");
     EXPECT_EQ(sauce->author, "Nexus");
@@ -101,7 +98,7 @@ TEST_F(Art_Convert, Comments_Come_From_The_File_Named) {
     ASSERT_EQ(Convert(Source("form1").string() + " " + bin.string()), 0) << err;
     ASSERT_EQ(Convert(bin.string() + " " + back.string() + " --comments-from " + Source("form1").string()), 0)
         << err;
-    EXPECT_EQ(Read(back), Read(Source("form1")));
+    EXPECT_EQ(test_support::Read_File(back), test_support::Read_File(Source("form1")));
 }
 
 TEST_F(Art_Convert, Unusable_Requests_Fail_With_A_Message) {

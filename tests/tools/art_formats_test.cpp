@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "data/images.h"
+#include "support/files.h"
 
 namespace tools {
 namespace {
@@ -22,11 +23,7 @@ const Repo_Image Repo_Images[] = {
 };
 
 std::string Source_Text(const char* name) {
-    std::ifstream file(std::string(APPGEN_SOURCE_DIR) + "/src/data/images/" + name + ".img",
-                       std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return test_support::Read_File(std::string(APPGEN_SOURCE_DIR) + "/src/data/images/" + name + ".img");
 }
 
 Art_Image Image_Of(const data::Screen_Image& built) {

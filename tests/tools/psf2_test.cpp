@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "data/cp437.h"
+#include "support/files.h"
 
 namespace tools {
 namespace {
@@ -88,12 +89,9 @@ TEST(Psf2_Fonts, Tool_Writes_Both_Fonts) {
     const std::pair<const char*, std::array<data::Glyph, 256>> expected[] = {
         {"appgen-standard.psf", data::Vga_Font}, {"appgen-styled.psf", Styled_Set()}};
     for (const auto& [name, glyphs] : expected) {
-        std::ifstream file(dir / name, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
         Psf2_Font font;
         std::string error;
-        ASSERT_TRUE(Read_Psf2(bytes.str(), font, error)) << name << ": " << error;
+        ASSERT_TRUE(Read_Psf2(test_support::Read_File(dir / name), font, error)) << name << ": " << error;
         EXPECT_EQ(font.glyphs, glyphs) << name;
         Expect_Cp437_Table(font);
     }

@@ -10,6 +10,7 @@
 #include "frontends/renderer/sound_measure.h"
 #include "platform/clock.h"
 #include "platform/speaker.h"
+#include "support/files.h"
 #include "support/test_host.h"
 
 namespace frontends {
@@ -172,12 +173,6 @@ protected:
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string Read(const std::filesystem::path& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
     std::filesystem::path dir;
 };
 
@@ -196,7 +191,7 @@ TEST_F(Wav_Output, Header_Tells_The_Samples_Written_In_Pieces) {
     }
     ASSERT_TRUE(Wav_Close(wav, error)) << error;
     std::string wav_error;
-    EXPECT_EQ(sound_measure::Wav_Samples(Read(path), wav_error), written) << wav_error;
+    EXPECT_EQ(sound_measure::Wav_Samples(test_support::Read_File(path), wav_error), written) << wav_error;
 }
 
 TEST_F(Wav_Output, Empty_Recording_Is_A_Valid_File) {
@@ -205,7 +200,7 @@ TEST_F(Wav_Output, Empty_Recording_Is_A_Valid_File) {
     std::string error;
     ASSERT_TRUE(Wav_Open(wav, path.string(), error)) << error;
     ASSERT_TRUE(Wav_Close(wav, error)) << error;
-    const std::string bytes = Read(path);
+    const std::string bytes = test_support::Read_File(path);
     EXPECT_EQ(bytes.size(), 44u);
     std::string wav_error;
     EXPECT_TRUE(sound_measure::Wav_Samples(bytes, wav_error).empty());

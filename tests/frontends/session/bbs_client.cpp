@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "data/cp437.h"
+#include "support/exec_args.h"
 
 namespace session_test {
 
@@ -310,10 +311,7 @@ Session_Process Start_Session(const std::filesystem::path& dir, const std::vecto
     process.err = dir / "stderr.txt";
     std::vector<std::string> argv_text = {APPGEN_BINARY};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_text)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = test_support::Exec_Args(argv_text);
     const std::string err = process.err.string();
     const std::string where = dir.string();
     const pid_t pid = fork();

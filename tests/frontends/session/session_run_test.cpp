@@ -19,6 +19,7 @@
 #include "frontends/ansi/screen_writer.h"
 #include "frontends/renderer/sound_measure.h"
 #include "support/case_names.h"
+#include "support/files.h"
 
 namespace session_test {
 namespace {
@@ -31,13 +32,6 @@ using test_support::PrintTo;
 // each); later screens follow a key at once.
 constexpr int First_Quiet_Ms = 1'200;
 constexpr int Key_Quiet_Ms = 500;
-
-std::string Read_Text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void Type(Bbs_Client& client, std::string_view keys) {
     for (const std::string& bytes : Wire_Keys(keys)) {
@@ -64,7 +58,7 @@ TEST_P(Session_Screens, Telnet_Caller_Sees_Headless_Snapshot) {
     Type(client, c.keys);
     EXPECT_EQ(client.Screen().Differences(headless.Snap(1)), "");
     client.Hang_Up();
-    EXPECT_EQ(Wait_Exit(process, 5'000), 128 + SIGHUP) << Read_Text(process.err);
+    EXPECT_EQ(Wait_Exit(process, 5'000), 128 + SIGHUP) << test_support::Read_File(process.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Session_Screens,
@@ -101,11 +95,12 @@ TEST(Session_Run, Audio_Out_Records_The_Speaker_Of_The_Session) {
     client.Read_Until_Quiet(First_Quiet_Ms);
     Type(client, "Alt-X");
     client.Read_Until_Quiet(Key_Quiet_Ms);
-    ASSERT_EQ(Wait_Exit(process, 5'000), 0) << Read_Text(process.err);
+    ASSERT_EQ(Wait_Exit(process, 5'000), 0) << test_support::Read_File(process.err);
     std::string error;
     const std::vector<int16_t> expected = sound_measure::Wav_Samples(headless.File("headless.wav"), error);
     ASSERT_EQ(error, "");
-    const std::vector<int16_t> recorded = sound_measure::Wav_Samples(Read_Text(dir / "session.wav"), error);
+    const std::vector<int16_t> recorded =
+        sound_measure::Wav_Samples(test_support::Read_File(dir / "session.wav"), error);
     ASSERT_EQ(error, "") << "the session's WAV";
     const auto want = sound_measure::Bursts(expected);
     const auto got = sound_measure::Bursts(recorded);
@@ -197,8 +192,8 @@ TEST(Session_Run, Saved_Application_Is_The_Headless_One) {
     client.Read_Until_Quiet(First_Quiet_Ms);
     Type(client, "Enter \"SHADOW\" Tab \"ZOR\" F10 Alt-X");
     EXPECT_EQ(Wait_Exit(process, 5'000), 0);
-    EXPECT_EQ(Read_Text(process.dir / "SHAD-cod.zor"), headless.File("SHAD-cod.zor"));
-    const std::string log = Read_Text(process.dir / "log.txt");
+    EXPECT_EQ(test_support::Read_File(process.dir / "SHAD-cod.zor"), headless.File("SHAD-cod.zor"));
+    const std::string log = test_support::Read_File(process.dir / "log.txt");
     EXPECT_NE(log.find("] start\n"), std::string::npos) << log;
     EXPECT_NE(log.find("] saved SHAD-cod.zor\n"), std::string::npos) << log;
     EXPECT_NE(log.find("] end: the program ended with status 0\n"), std::string::npos) << log;
@@ -228,7 +223,8 @@ TEST_P(Session_Hang_Up, Ends_At_Once_Saving_Nothing) {
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"log.txt", "stderr.txt"}));
-    EXPECT_NE(Read_Text(process.dir / "log.txt").find("end: the caller hung up"), std::string::npos);
+    EXPECT_NE(test_support::Read_File(process.dir / "log.txt").find("end: the caller hung up"),
+              std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Session_Hang_Up,
@@ -261,8 +257,8 @@ TEST(Session_Run, Reset_Right_After_F10_Ends_Within_A_Second) {
             std::this_thread::sleep_for(std::chrono::microseconds(500 * (i % 5)));
             Reset_Connection(process.fd);
             statuses[i] = Wait_Exit(process, 1'000);
-            if (fs::exists(dir / "SHAD-cod.zor")) files[i] = Read_Text(dir / "SHAD-cod.zor");
-            logs[i] = Read_Text(dir / "log.txt");
+            if (fs::exists(dir / "SHAD-cod.zor")) files[i] = test_support::Read_File(dir / "SHAD-cod.zor");
+            logs[i] = test_support::Read_File(dir / "log.txt");
         });
     }
     for (std::thread& caller : callers)
@@ -323,8 +319,9 @@ TEST(Session_Run, Client_Flooding_Requests_Unread_Is_Dropped_With_Memory_Bounded
     // The buffers between the two fill within a second; then the stall time.
     EXPECT_LT(took, std::chrono::seconds(2 + 2));
     EXPECT_LT(peak_kib - start_kib, Memory_Growth_Kib) << "from " << start_kib << " KiB";
-    EXPECT_NE(Read_Text(dir / "log.txt").find("end: the caller took nothing for 2 s"), std::string::npos)
-        << Read_Text(dir / "log.txt");
+    EXPECT_NE(test_support::Read_File(dir / "log.txt").find("end: the caller took nothing for 2 s"),
+              std::string::npos)
+        << test_support::Read_File(dir / "log.txt");
     close(process.fd);
 }
 
@@ -356,8 +353,9 @@ TEST(Session_Run, Door32_Socket_Handle_Carries_The_Session) {
     client.Read_Until_Quiet(First_Quiet_Ms);
     EXPECT_EQ(client.Screen().Differences(headless.Snap(1)), "");
     Type(client, "Alt-X");
-    EXPECT_EQ(Wait_Exit(process, 5'000), 0) << Read_Text(process.err);
-    EXPECT_NE(Read_Text(dir / "log.txt").find("] start node 3 alias SHADOW\n"), std::string::npos);
+    EXPECT_EQ(Wait_Exit(process, 5'000), 0) << test_support::Read_File(process.err);
+    EXPECT_NE(test_support::Read_File(dir / "log.txt").find("] start node 3 alias SHADOW\n"),
+              std::string::npos);
 }
 
 TEST(Session_Run, Minutes_Left_End_Through_The_Exit_Screen_After_A_Warning) {
@@ -376,7 +374,7 @@ TEST(Session_Run, Minutes_Left_End_Through_The_Exit_Screen_After_A_Warning) {
     EXPECT_NE(client.Data().find("Your time on the board ends in one minute"), std::string::npos);
     EXPECT_EQ(client.Screen().Differences(headless.Final()), "");
     EXPECT_EQ(Wait_Exit(process, 5'000), 0);
-    const std::string log = Read_Text(dir / "log.txt");
+    const std::string log = test_support::Read_File(dir / "log.txt");
     EXPECT_NE(log.find("] one minute left\n"), std::string::npos) << log;
     EXPECT_NE(log.find("] the caller's time is up\n"), std::string::npos) << log;
 }
@@ -398,8 +396,8 @@ TEST(Session_Run, Idle_Caller_Leaves_Through_The_Exit_Screen_After_A_Warning) {
     EXPECT_NE(client.Data().find("No key for a while: the door closes in 2 seconds - type to stay"),
               std::string::npos);
     EXPECT_EQ(client.Screen().Differences(headless.Final()), "");
-    EXPECT_EQ(Wait_Exit(process, 5'000), 0) << Read_Text(process.err);
-    const std::string log = Read_Text(dir / "log.txt");
+    EXPECT_EQ(Wait_Exit(process, 5'000), 0) << test_support::Read_File(process.err);
+    const std::string log = test_support::Read_File(dir / "log.txt");
     EXPECT_NE(log.find("] no key for a while: the door closes soon\n"), std::string::npos) << log;
     EXPECT_NE(log.find("] the caller typed nothing too long\n"), std::string::npos) << log;
 }
@@ -490,8 +488,9 @@ TEST(Session_Run, Client_That_Stops_Reading_Is_Dropped) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Wait_Exit(process, 10'000), 128 + SIGHUP);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_NE(Read_Text(dir / "log.txt").find("end: the caller took nothing for 1 s"), std::string::npos)
-        << Read_Text(dir / "log.txt");
+    EXPECT_NE(test_support::Read_File(dir / "log.txt").find("end: the caller took nothing for 1 s"),
+              std::string::npos)
+        << test_support::Read_File(dir / "log.txt");
     close(process.fd);
 }
 
@@ -535,7 +534,7 @@ TEST(Session_Run, Fifty_Sessions_Save_At_Once) {
         const std::string name = handle(i).substr(0, 4) + "-cod.zor";
         std::string want = template_file;
         want.replace(0, 7, handle(i));
-        EXPECT_EQ(Read_Text(dir / name), want) << name;
+        EXPECT_EQ(test_support::Read_File(dir / name), want) << name;
     }
 }
 

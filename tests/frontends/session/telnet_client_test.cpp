@@ -18,6 +18,7 @@
 
 #include "bbs_client.h"
 #include "e2e/appgen_run.h"
+#include "support/files.h"
 
 namespace session_test {
 namespace {
@@ -178,10 +179,7 @@ TEST(Telnet_Client, Fills_In_And_Saves_An_Application) {
     std::getline(log, first_line);
     EXPECT_NE(first_line.find("] start from 127.0.0.1:"), std::string::npos) << first_line;
 
-    std::ifstream saved(dir / "SHAD-cod.zor", std::ios::binary);
-    std::ostringstream text;
-    text << saved.rdbuf();
-    EXPECT_EQ(text.str(), menu.File("SHAD-cod.zor"));
+    EXPECT_EQ(test_support::Read_File(dir / "SHAD-cod.zor"), menu.File("SHAD-cod.zor"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/halt.h"
 #include "platform/speaker.h"
+#include "support/files.h"
 
 namespace frontends {
 namespace {
@@ -37,13 +38,6 @@ void Beeping_Program() {
     platform::No_Sound();
     platform::Delay(50);
     platform::Halt(7);
-}
-
-std::string Read_Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 fs::path Fresh_Path(const std::string& name) {
@@ -86,7 +80,8 @@ TEST_F(Host_Run, Runs_The_Steps_In_Order_And_Records_The_Speaker_From_Power_On) 
     EXPECT_EQ(code, 7);
     EXPECT_EQ(Steps, (std::vector<std::string>{"make", "enter", "program", "shutdown", "leave"}));
     std::string error;
-    const std::vector<int16_t> samples = sound_measure::Wav_Samples(Read_Bytes(*options.audio_out), error);
+    const std::vector<int16_t> samples =
+        sound_measure::Wav_Samples(test_support::Read_File(*options.audio_out), error);
     ASSERT_EQ(error, "");
     const auto bursts = sound_measure::Bursts(samples);
     ASSERT_EQ(bursts.size(), 1u);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/case_names.h"
+#include "support/files.h"
 #include "support/tmux_pane.h"
 
 namespace {
@@ -398,8 +399,7 @@ TEST(Palette_Run, A_Terminal_That_Goes_Away_In_Palette_Mode_Ends_The_Program_At_
     xterm.Hang_Up();
     // Gone, or a zombie that only waits to be collected.
     const auto ended = [&] {
-        std::ifstream stat("/proc/" + std::to_string(job) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string text = test_support::Read_File("/proc/" + std::to_string(job) + "/stat");
         const std::size_t close = text.rfind(')');
         return close == std::string::npos || (close + 2 < text.size() && text[close + 2] == 'Z');
     };

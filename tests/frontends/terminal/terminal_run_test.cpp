@@ -22,6 +22,7 @@
 #include "data/cp437.h"
 #include "data/images.h"
 #include "support/case_names.h"
+#include "support/files.h"
 #include "support/pty_run.h"
 #include "support/tmux_pane.h"
 
@@ -31,17 +32,17 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 using test_support::Coder_Prompt;
-using test_support::File_Text;
 using test_support::Menu_Text;
 using test_support::Output_Of;
 using test_support::PrintTo;
+using test_support::Read_File;
 
 using Tmux_Run = test_support::Tmux_Pane;
 
 bool Process_Gone(pid_t pid) {
     if (kill(pid, 0) != 0) return true;
     // A zombie has ended; only its parent has not collected it yet.
-    const std::string stat = File_Text("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = Read_File("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t close = stat.rfind(')');
     return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
 }
@@ -223,7 +224,7 @@ TEST(Terminal_Run, A_Coder_Application_Is_Saved_And_Alt_X_Leaves_The_Credits_Abo
         << "no application file after F10:\n"
         << run.Screen_Text();
     ASSERT_TRUE(run.Wait_Shows(Menu_Text)) << "the menu did not come back:\n" << run.Screen_Text();
-    EXPECT_EQ(File_Text(run.Dir() / "Blue-cod.zor").substr(0, 10), "Blue Fox\r\n");
+    EXPECT_EQ(Read_File(run.Dir() / "Blue-cod.zor").substr(0, 10), "Blue Fox\r\n");
 
     run.Keys("M-x");
     ASSERT_TRUE(run.Wait_File("stty.after")) << "the program did not end:\n" << run.Screen_Text();
@@ -413,7 +414,7 @@ TEST(Terminal_Run, At_80_By_24_The_Menu_Keeps_Its_Status_Row_And_A_Coder_Applica
     run.Keys("F10");
     ASSERT_TRUE(run.Wait_For([&] { return fs::exists(run.Dir() / "Blue-cod.zor"); })) << run.Screen_Text();
     ASSERT_TRUE(run.Wait_Shows(Menu_Text)) << run.Screen_Text();
-    EXPECT_EQ(File_Text(run.Dir() / "Blue-cod.zor").substr(0, 10), "Blue Fox\r\n");
+    EXPECT_EQ(Read_File(run.Dir() / "Blue-cod.zor").substr(0, 10), "Blue Fox\r\n");
     run.Keys("M-x");
     ASSERT_TRUE(run.Wait_File("stty.after")) << run.Screen_Text();
     EXPECT_EQ(run.Status(), 0);

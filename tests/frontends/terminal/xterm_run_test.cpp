@@ -27,6 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/exec_args.h"
+#include "support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,11 +37,6 @@ using namespace std::chrono_literals;
 
 bool Installed(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Read_File(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct Picture {
@@ -75,6 +73,8 @@ struct Picture {
 // it; `prepare` runs in the child first.
 pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir,
             const std::function<void()>& prepare = nullptr) {
+    std::vector<std::string> words = argv;
+    const std::vector<char*> args = test_support::Exec_Args(words);
     const pid_t pid = fork();
     if (pid != 0) return pid;
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
@@ -83,10 +83,6 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir,
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
 }
@@ -194,7 +190,7 @@ public:
         return true;
     }
     bool Wait_File(const char* name, std::chrono::milliseconds limit = 15s) const {
-        return Wait_For([&] { return !Read_File(dir_ / name).empty(); }, limit);
+        return Wait_For([&] { return !test_support::Read_File(dir_ / name).empty(); }, limit);
     }
 
 private:
@@ -281,7 +277,7 @@ TEST(Xterm_Run, A_Stock_Xterm_Leaves_With_Alt_X_Shows_The_Vga_And_Gets_Its_Colou
     x.Run(std::string(Ask_Colours) + "ask before\n" + APPGEN_BINARY +
           "\necho $? > status\nask after\nsleep 60\n");
     ASSERT_TRUE(x.Wait_File("before")) << "xterm did not start";
-    const std::string before = Read_File(x.Dir() / "before");
+    const std::string before = test_support::Read_File(x.Dir() / "before");
     ASSERT_NE(before.find("\x1b]4;15;rgb:"), std::string::npos) << "xterm did not answer for its colours";
     ASSERT_NE(before.find("\x1b]12;rgb:"), std::string::npos) << "xterm did not answer for its cursor colour";
     // As Debian's xterm comes: Alt sets the eighth bit, it does not send Esc.
@@ -316,9 +312,9 @@ TEST(Xterm_Run, A_Stock_Xterm_Leaves_With_Alt_X_Shows_The_Vga_And_Gets_Its_Colou
         1s);
     EXPECT_TRUE(faded) << "no screenshot showed the status row's cyan dimmed";
     ASSERT_TRUE(x.Wait_File("status")) << "Alt-X did not end the program";
-    EXPECT_EQ(std::atoi(Read_File(x.Dir() / "status").c_str()), 0);
+    EXPECT_EQ(std::atoi(test_support::Read_File(x.Dir() / "status").c_str()), 0);
     ASSERT_TRUE(x.Wait_File("after"));
-    EXPECT_EQ(Read_File(x.Dir() / "after"), before)
+    EXPECT_EQ(test_support::Read_File(x.Dir() / "after"), before)
         << "the xterm's colours, cursor colour or Alt setting are not its own again";
 }
 
@@ -333,7 +329,7 @@ TEST(Xterm_Run, In_A_Latin_1_Locale_Sends_No_Utf_8_Draws_Boxes_In_Line_Drawing_A
               " 2> stderr\necho $? > status\nsleep 60\n",
           "en_US.ISO-8859-1", true);
     ASSERT_TRUE(x.Wait_File("charmap")) << "xterm did not start";
-    ASSERT_EQ(Read_File(x.Dir() / "charmap"), "ISO-8859-1\n");
+    ASSERT_EQ(test_support::Read_File(x.Dir() / "charmap"), "ISO-8859-1\n");
     Picture menu;
     ASSERT_TRUE(Wait_For_Menu(x, menu)) << "the menu never showed";
     // A handle typed in Latin-1 arrives as the PC's characters and is saved so.
@@ -348,8 +344,9 @@ TEST(Xterm_Run, In_A_Latin_1_Locale_Sends_No_Utf_8_Draws_Boxes_In_Line_Drawing_A
     bool drawn = false;
     for (int attempt = 0; attempt < 4 && !drawn; ++attempt) {
         std::system(("DISPLAY=" + x.Display() + " xdotool type \u00e9 >/dev/null 2>&1").c_str());
-        drawn = x.Wait_For([&] { return Read_File(x.Dir() / "xterm.log").find('\xe9') != std::string::npos; },
-                           3s);
+        drawn = x.Wait_For(
+            [&] { return test_support::Read_File(x.Dir() / "xterm.log").find('\xe9') != std::string::npos; },
+            3s);
     }
     ASSERT_TRUE(drawn) << "the typed e acute never reached the field";
     x.Keys("F10");
@@ -358,15 +355,15 @@ TEST(Xterm_Run, In_A_Latin_1_Locale_Sends_No_Utf_8_Draws_Boxes_In_Line_Drawing_A
     for (const auto& entry : fs::directory_iterator(x.Dir()))
         files += entry.path().filename().string() + " ";
     ASSERT_TRUE(saved) << "the coder's application was not saved: " << files;
-    EXPECT_TRUE(Read_File(x.Dir() / "Zo\u00e9-cod.zor").starts_with("Zo\x82\r\n"))
+    EXPECT_TRUE(test_support::Read_File(x.Dir() / "Zo\u00e9-cod.zor").starts_with("Zo\x82\r\n"))
         << "the e acute is not code 82h";
     x.Keys("alt+x");
     ASSERT_TRUE(x.Wait_File("status")) << "Alt-X did not end the program";
-    EXPECT_EQ(std::atoi(Read_File(x.Dir() / "status").c_str()), 0);
+    EXPECT_EQ(std::atoi(test_support::Read_File(x.Dir() / "status").c_str()), 0);
 
     // What the xterm was sent: Latin-1 only (UTF-8 would need bytes 80h-9Fh
     // for the boxes and blocks), the line-drawing set switched on and off.
-    const std::string sent = Read_File(x.Dir() / "xterm.log");
+    const std::string sent = test_support::Read_File(x.Dir() / "xterm.log");
     ASSERT_FALSE(sent.empty()) << "xterm logged nothing";
     const auto c1 = std::count_if(sent.begin(), sent.end(), [](char c) {
         const auto byte = static_cast<uint8_t>(c);
@@ -375,7 +372,7 @@ TEST(Xterm_Run, In_A_Latin_1_Locale_Sends_No_Utf_8_Draws_Boxes_In_Line_Drawing_A
     EXPECT_EQ(c1, 0) << "bytes of UTF-8 sequences (80h-9Fh) were sent";
     EXPECT_NE(sent.find("\x1b(0"), std::string::npos) << "the line-drawing set was never used";
     EXPECT_GT(sent.rfind("\x1b(B"), sent.rfind("\x1b(0")) << "the line-drawing set was left on";
-    const std::string said = Read_File(x.Dir() / "stderr");
+    const std::string said = test_support::Read_File(x.Dir() / "stderr");
     EXPECT_NE(said.find("ISO-8859-1"), std::string::npos) << said;
     EXPECT_NE(said.find("UTF-8 locale"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "said once: " << said;

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,13 +27,6 @@ constexpr bool Module_Built = true;
 #else
 constexpr bool Module_Built = false;
 #endif
-
-std::string Read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 // Standard output of a shell command; nothing when it could not run.
 std::string Output_Of(const std::string& command) {
@@ -93,7 +88,8 @@ protected:
     std::string Loader_Log() {
         std::string log;
         for (const auto& entry : fs::directory_iterator(dir)) {
-            if (entry.path().filename().string().starts_with("ld.")) log += Read(entry.path());
+            if (entry.path().filename().string().starts_with("ld."))
+                log += test_support::Read_File(entry.path());
         }
         return log;
     }
@@ -142,7 +138,7 @@ TEST_F(Sdl_Loading, Headless_Run_Never_Loads_Sdl) {
             fs::remove_all(entry.path());
         const int status = Run(std::string(Quiet_Env) + " " + c.env + " " + APPGEN_BINARY + " " + c.args +
                                " >out.txt 2>err.txt");
-        EXPECT_EQ(status, 0) << Read(dir / "err.txt");
+        EXPECT_EQ(status, 0) << test_support::Read_File(dir / "err.txt");
         const std::string log = Loader_Log();
         if (log.find("libc.so") == std::string::npos) GTEST_SKIP() << "the dynamic loader keeps no log here";
         EXPECT_FALSE(Loaded_Sdl(log)) << log;
@@ -205,7 +201,8 @@ TEST_F(Sdl_Loading, Window_Fails_With_Its_Reason_And_Status_2) {
         SCOPED_TRACE(c.what);
         const int status = Run(std::string(Quiet_Env) + " " + c.binary + " --window >out.txt 2>err.txt");
         EXPECT_EQ(status, 2);
-        EXPECT_NE(Read(dir / "err.txt").find(c.says), std::string::npos) << Read(dir / "err.txt");
+        EXPECT_NE(test_support::Read_File(dir / "err.txt").find(c.says), std::string::npos)
+            << test_support::Read_File(dir / "err.txt");
     }
 }
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "frontends/renderer/sound_measure.h"
+#include "support/exec_args.h"
+#include "support/files.h"
 #include "xvfb_display.h"
 
 extern char** environ;
@@ -25,13 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string Read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
 
 std::vector<int16_t> Raw_Samples(const std::string& bytes) {
     std::vector<int16_t> samples(bytes.size() / 2);
@@ -97,15 +92,10 @@ protected:
         env.push_back("SDL_DISKAUDIOFILE=" + (dir / "device.raw").string());
         // The X libraries keep memory to the end of the process.
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
-        std::vector<char*> envp, argv;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
+        const std::vector<char*> envp = test_support::Exec_Args(env);
         std::vector<std::string> line = {APPGEN_BINARY};
         line.insert(line.end(), args.begin(), args.end());
-        for (std::string& arg : line)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
+        const std::vector<char*> argv = test_support::Exec_Args(line);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -147,16 +137,17 @@ TEST_F(Window_Process, Plays_The_Start_Up_Sweeps_And_Ends_With_143_On_A_Terminat
     bool heard = false;
     while (!heard && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(100ms);
-        heard = Sounding_Ms(Raw_Samples(Read(dir / "device.raw"))) > 550;
+        heard = Sounding_Ms(Raw_Samples(test_support::Read_File(dir / "device.raw"))) > 550;
     }
     kill(pid, SIGTERM);
     const int status = Wait(pid, 20s);
-    ASSERT_TRUE(heard) << "the device never played the two sweeps\n" << Read(dir / "stderr.txt");
-    EXPECT_EQ(status, 128 + SIGTERM) << Read(dir / "stderr.txt");
+    ASSERT_TRUE(heard) << "the device never played the two sweeps\n"
+                       << test_support::Read_File(dir / "stderr.txt");
+    EXPECT_EQ(status, 128 + SIGTERM) << test_support::Read_File(dir / "stderr.txt");
 
     // The device plays in real time, where a busy machine may leave a gap;
     // the file is made in the program's own time and must be exact.
-    const std::vector<int16_t> played = Raw_Samples(Read(dir / "device.raw"));
+    const std::vector<int16_t> played = Raw_Samples(test_support::Read_File(dir / "device.raw"));
     std::vector<sound_measure::Burst> bursts;
     for (const sound_measure::Burst& burst : sound_measure::Bursts(played)) {
         if (burst.Ms() > 20) bursts.push_back(burst);
@@ -173,7 +164,8 @@ TEST_F(Window_Process, Plays_The_Start_Up_Sweeps_And_Ends_With_143_On_A_Terminat
     EXPECT_NEAR(sound_measure::Pitch_Hz(played, bursts.back().last - Part, Part), 1250.0, 100.0)
         << "the fall ends low";
     std::string error;
-    const std::vector<int16_t> recorded = sound_measure::Wav_Samples(Read(dir / "window.wav"), error);
+    const std::vector<int16_t> recorded =
+        sound_measure::Wav_Samples(test_support::Read_File(dir / "window.wav"), error);
     ASSERT_EQ(error, "");
     Expect_Start_Up_Sweeps(recorded, "the WAV file");
 }
@@ -182,15 +174,16 @@ TEST_F(Window_Process, Unwritable_Audio_File_Is_Refused) {
     const pid_t pid = Spawn({"--window", "--audio-out", "no-such-dir/x.wav"});
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Wait(pid, 20s), 2);
-    EXPECT_NE(Read(dir / "stderr.txt").find("no-such-dir/x.wav"), std::string::npos)
-        << Read(dir / "stderr.txt");
+    EXPECT_NE(test_support::Read_File(dir / "stderr.txt").find("no-such-dir/x.wav"), std::string::npos)
+        << test_support::Read_File(dir / "stderr.txt");
 }
 
 TEST_F(Window_Process, Without_A_Display_It_Says_So_Rather_Than_Run_Unseen) {
     const pid_t pid = Spawn({"--window"}, false);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(Wait(pid, 20s), 2);
-    EXPECT_NE(Read(dir / "stderr.txt").find("no display"), std::string::npos) << Read(dir / "stderr.txt");
+    EXPECT_NE(test_support::Read_File(dir / "stderr.txt").find("no display"), std::string::npos)
+        << test_support::Read_File(dir / "stderr.txt");
 }
 
 }  // namespace
