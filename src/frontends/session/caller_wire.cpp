@@ -129,7 +129,7 @@ void Caller_Wire::Read(std::string& data, uint64_t now_us) {
         taken += static_cast<std::size_t>(n);
         const std::string_view got(bytes.data(), static_cast<std::size_t>(n));
         if (!telnet_) {
-            Take_Line_Ends(raw_after_cr_, got, data);
+            Take_Line_Ends(raw_after_cr_, got, data, nul_is_key_);
             continue;
         }
         // The protocol's answers wait with the rest of the output.

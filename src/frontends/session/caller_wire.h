@@ -62,6 +62,11 @@ public:
     bool Is_Lost() const { return !lost_.empty(); }
     const Telnet_Link& Telnet() const { return link_; }
     bool Speaks_Telnet() const { return telnet_; }
+    // A NUL starts a key (DoorWay mode), so it is never part of a line end.
+    void Nul_Is_Key(bool on) {
+        nul_is_key_ = on;
+        link_.Nul_Is_Key(on);
+    }
     // The caller's window changed (NAWS) since the last call.
     bool Take_Resize() { return link_.Take_Resize(); }
 
@@ -81,6 +86,7 @@ private:
     uint64_t drained_at_ = 0;      // output last moved (or nothing waited)
     uint64_t next_look_ = 0;
     bool raw_after_cr_ = false;  // without telnet: the last byte read was a CR
+    bool nul_is_key_ = false;
     std::string lost_;
 };
 

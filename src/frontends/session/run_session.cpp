@@ -177,6 +177,7 @@ void Session_Io::Follow_Terminal() {
     if (const Terminal_Profile profile = terminal_.Profile(); !(profile == writer_.profile)) {
         decoder_.profile = profile;
         Writer_Use_Profile(writer_, profile);
+        wire_.Nul_Is_Key(profile.doorway);
         memo_.redraw = true;
     }
     if (terminal_.Cols() != writer_.cols || terminal_.Rows() != writer_.rows) {

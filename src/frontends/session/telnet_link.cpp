@@ -25,11 +25,11 @@ constexpr int Largest_Side = 1000;
 
 }  // namespace
 
-void Take_Line_Ends(bool& after_cr, std::string_view bytes, std::string& data) {
+void Take_Line_Ends(bool& after_cr, std::string_view bytes, std::string& data, bool nul_is_key) {
     for (const char c : bytes) {
         const bool follows_cr = after_cr;
         after_cr = c == '\r';
-        if (follows_cr && (c == '\n' || c == '\0')) continue;
+        if (follows_cr && (c == '\n' || (c == '\0' && !nul_is_key))) continue;
         data += c;
     }
 }
@@ -48,7 +48,8 @@ void Telnet_Link::Handle(const telnet_event_t& event) {
     switch (event.type) {
         case TELNET_EV_DATA:
             if (data_ != nullptr)
-                Take_Line_Ends(after_cr_, std::string_view(event.data.buffer, event.data.size), *data_);
+                Take_Line_Ends(after_cr_, std::string_view(event.data.buffer, event.data.size), *data_,
+                               nul_is_key_);
             break;
         case TELNET_EV_SEND:
             if (wire_ != nullptr) wire_->append(event.data.buffer, event.data.size);

@@ -16,8 +16,9 @@ union telnet_event_t;
 namespace frontends {
 
 // A caller's line ends: CR LF, CR NUL and a lone CR are each one CR, the
-// Enter key. `after_cr` carries a CR at the end of one read to the next.
-void Take_Line_Ends(bool& after_cr, std::string_view bytes, std::string& data);
+// Enter key; where a NUL starts a key (DoorWay mode) it is kept after a CR.
+// `after_cr` carries a CR at the end of one read to the next.
+void Take_Line_Ends(bool& after_cr, std::string_view bytes, std::string& data, bool nul_is_key = false);
 
 class Telnet_Link {
 public:
@@ -51,6 +52,8 @@ public:
     bool Take_Resize();
     // The protocol broke past repair (libtelnet's error).
     bool Broken() const { return broken_; }
+    // A NUL starts a key (DoorWay mode), so it is never part of a line end.
+    void Nul_Is_Key(bool on) { nul_is_key_ = on; }
 
 private:
     static void Handler(telnet_t* telnet, telnet_event_t* event, void* user);
@@ -65,6 +68,7 @@ private:
     std::string terminal_type_;
     bool size_settled_ = false, type_settled_ = false;
     bool after_cr_ = false;
+    bool nul_is_key_ = false;
     bool broken_ = false;
     // Where the caller's bytes stand: data, after an IAC, after a command
     // that takes an option, inside a subnegotiation (held in `sub_`), after

@@ -173,5 +173,18 @@ TEST(Line_Ends, Cr_At_End_Of_One_Read_Swallows_Lf_Of_Next) {
     EXPECT_EQ(data, "x\ry");
 }
 
+// In DoorWay mode SyncTERM sends Enter as a lone CR and the cursor keys as
+// NUL and the scan code: Enter then Up is CR, NUL, 48h.
+TEST(Line_Ends, Nul_That_Starts_A_Key_Is_Kept_After_Cr) {
+    bool after_cr = false;
+    std::string data;
+    Take_Line_Ends(after_cr, "\r", data, true);
+    Take_Line_Ends(after_cr, std::string("\0\x48\r\n", 4), data, true);
+    EXPECT_EQ(data, std::string("\r\0\x48\r", 4));
+    data.clear();
+    Take_Line_Ends(after_cr, std::string("\r\0", 2), data);
+    EXPECT_EQ(data, "\r") << "elsewhere CR NUL is one CR";
+}
+
 }  // namespace
 }  // namespace frontends
