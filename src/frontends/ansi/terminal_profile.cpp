@@ -117,19 +117,26 @@ std::optional<bool> Meta_Was_On(std::string_view reply) {
     return reply.substr(prefix.size(), reply.size() - prefix.size() - 2) != "2";
 }
 
-std::string Profile_Set_Bytes(const Terminal_Profile& profile) {
+std::string Modes_Set_Bytes(const std::vector<Terminal_Mode>& modes) {
     std::string bytes;
-    for (const Terminal_Mode& mode : Profile_Modes(profile))
+    for (const Terminal_Mode& mode : modes)
         bytes += mode.set;
     return bytes;
 }
 
-std::string Profile_Reset_Bytes(const Terminal_Profile& profile) {
-    const std::vector<Terminal_Mode> table = Profile_Modes(profile);
+std::string Modes_Reset_Bytes(const std::vector<Terminal_Mode>& modes) {
     std::string bytes;
-    for (auto mode = table.rbegin(); mode != table.rend(); ++mode)
+    for (auto mode = modes.rbegin(); mode != modes.rend(); ++mode)
         bytes += mode->reset;
     return bytes;
+}
+
+std::string Profile_Set_Bytes(const Terminal_Profile& profile) {
+    return Modes_Set_Bytes(Profile_Modes(profile));
+}
+
+std::string Profile_Reset_Bytes(const Terminal_Profile& profile) {
+    return Modes_Reset_Bytes(Profile_Modes(profile));
 }
 
 }  // namespace frontends

@@ -166,7 +166,11 @@ struct Terminal_Mode {
 std::optional<bool> Meta_Was_On(std::string_view reply);
 // The profile's modes, in the order they are set; undone in reverse.
 std::vector<Terminal_Mode> Profile_Modes(const Terminal_Profile& profile);
-// What sets them, and what undoes them all in the reverse order.
+// What a table of modes sets, in its order, and what undoes them all, in
+// the reverse order.
+std::string Modes_Set_Bytes(const std::vector<Terminal_Mode>& modes);
+std::string Modes_Reset_Bytes(const std::vector<Terminal_Mode>& modes);
+// The same for the profile's own modes.
 std::string Profile_Set_Bytes(const Terminal_Profile& profile);
 std::string Profile_Reset_Bytes(const Terminal_Profile& profile);
 

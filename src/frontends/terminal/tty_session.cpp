@@ -68,20 +68,14 @@ std::vector<Terminal_Mode> Modes_Of(const Tty_Modes& modes) {
 }  // namespace
 
 std::string Tty_Enter_Bytes(const Tty_Modes& modes) {
-    std::string bytes;
-    for (const Terminal_Mode& mode : Modes_Of(modes))
-        bytes += mode.set;
+    std::string bytes = Modes_Set_Bytes(Modes_Of(modes));
     bytes += Colours_Reset;
     bytes += Clear_Screen;
     return bytes;
 }
 
 std::string Tty_Leave_Bytes(const Tty_Modes& modes) {
-    const std::vector<Terminal_Mode> table = Modes_Of(modes);
-    std::string bytes;
-    for (auto mode = table.rbegin(); mode != table.rend(); ++mode)
-        bytes += mode->reset;
-    return bytes;
+    return Modes_Reset_Bytes(Modes_Of(modes));
 }
 
 namespace {
