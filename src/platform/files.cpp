@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,10 @@ namespace {
 // Longer host names get a fixed temporary name, so the temporary one never
 // runs past the host's name length limit.
 constexpr std::size_t Max_Name_In_Temp = 128;
+// Keeping existing files, a name taken this often over gives up.
+constexpr int Most_Free_Name_Tries = 9'999;
+
+bool Keeping_Existing = false;
 
 mode_t Default_Mode() {
     const mode_t mask = umask(0);
@@ -50,7 +55,47 @@ void Sync_Current_Directory() {
     close(dir);
 }
 
+// The name with its number: NAME~N-SUFFIX, the mark before the last "-"
+// (a form's suffix), else before the extension, else at the end.
+std::string Numbered_Name(const std::string& name, int number) {
+    if (number == 1) return name;
+    std::size_t at = name.rfind('-');
+    if (at == std::string::npos || at == 0) at = name.rfind('.');
+    if (at == std::string::npos || at == 0) at = name.size();
+    return name.substr(0, at) + "~" + std::to_string(number) + name.substr(at);
+}
+
+// Moves `temp` to the first free name of `name`'s numbered names; nothing
+// that is there (a file, a planted link) is replaced or followed. The name
+// taken, or the errno.
+int Claim_Free_Name(const std::string& temp, const std::string& name, std::string& taken) {
+    for (int number = 1; number <= Most_Free_Name_Tries; ++number) {
+        const std::string candidate = Numbered_Name(name, number);
+        int result = -1;
+        errno = EINVAL;
+#ifdef RENAME_NOREPLACE
+        result = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE);
+#endif
+        // A file system (or a libc) without the no-replace rename takes a
+        // hard link, which never replaces either.
+        if (result != 0 && errno == EINVAL) {
+            result = link(temp.c_str(), candidate.c_str());
+            if (result == 0) unlink(temp.c_str());
+        }
+        if (result == 0) {
+            taken = candidate;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
 }  // namespace
+
+void Keep_Existing_Files(bool keep) {
+    Keeping_Existing = keep;
+}
 
 std::string Host_File_Name(std::string_view dos_name) {
     std::string name;
@@ -103,10 +148,16 @@ uint16_t File_Close(Text_File& file) {
     const int fd = file.fd;
     file.fd = -1;
     if (close(fd) != 0) return Fail(file, errno);
-    if (rename(file.temp_name.c_str(), file.host_name.c_str()) != 0) return Fail(file, errno);
+    std::string saved = file.host_name;
+    if (Keeping_Existing) {
+        if (const int error = Claim_Free_Name(file.temp_name, file.host_name, saved); error != 0)
+            return Fail(file, error);
+    } else if (rename(file.temp_name.c_str(), file.host_name.c_str()) != 0) {
+        return Fail(file, errno);
+    }
     Sync_Current_Directory();
     file = Text_File{};
-    Trace_Event("file_close");
+    Trace_Event("file_close", {}, saved);
     return Dos_Ok;
 }
 

@@ -36,11 +36,20 @@ struct Text_File {
 // directory.
 std::string Host_File_Name(std::string_view dos_name);
 
+// Whether a save may replace a file of the same name (the default, one
+// person saving their own file again), or never does: on a board, where one
+// directory collects every caller's applications, a save whose name is
+// taken goes to the first free of NAME~2-SUFFIX, NAME~3-SUFFIX, ... (the
+// mark before the name's last "-", else before its extension), claimed
+// atomically, so two saving at once both keep whole files.
+void Keep_Existing_Files(bool keep);
+
 // Assign + Rewrite: creates (replacing) the file. Returns the DOS error.
 uint16_t File_Rewrite(Text_File& file, std::string_view dos_name);
 // Writeln: the bytes unchanged, then CR LF.
 uint16_t File_Write_Line(Text_File& file, std::string_view line);
-// Close: flushes, and renames the temporary file over the final name.
+// Close: flushes, and renames the temporary file over the final name (or,
+// keeping existing files, to the first free name).
 uint16_t File_Close(Text_File& file);
 // Drops a file whose writing failed; the temporary file is removed.
 void File_Abandon(Text_File& file);

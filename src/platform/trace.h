@@ -16,7 +16,7 @@ struct Trace_Record {
     uint64_t t_us = 0;
     std::string ev;                                       // "delay", "palette_write", ...
     std::vector<std::pair<std::string, int64_t>> values;  // {"ms", 750}
-    std::string text;                                     // file_create's name
+    std::string text;                                     // file_create's name, and file_close's as saved
 };
 
 using Trace_Sink = void (*)(const Trace_Record& record);

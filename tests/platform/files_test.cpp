@@ -179,6 +179,43 @@ TEST_F(Files, Create_And_Close_Are_Traced_With_The_Host_Name) {
     EXPECT_TRUE(fs::exists(dir / "\xC3\xA4sa-mem.zor"));
 }
 
+// On a board no save replaces a file that is there: it takes the first
+// free numbered name, the form's suffix kept at the end; a planted link is
+// a taken name, never followed; the trace names the file written.
+TEST_F(Files, Keeping_Existing_Files_A_Save_Takes_The_First_Free_Name) {
+    Keep_Existing_Files(true);
+    std::ofstream(dir / "victim") << "precious";
+    std::ofstream(dir / "SHAD-cod.zor") << "SHADOW's\r\n";
+    fs::create_symlink(dir / "victim", dir / "SHAD~2-cod.zor");
+    platform_test::Trace_Capture trace;
+    const auto save = [](std::string_view name, std::string_view line) {
+        Text_File file;
+        EXPECT_EQ(File_Rewrite(file, name), Dos_Ok);
+        File_Write_Line(file, line);
+        return File_Close(file);
+    };
+    EXPECT_EQ(save("SHAD-cod.zor", "SHADE"), Dos_Ok);
+    EXPECT_EQ(save("SHAD-cod.zor", "SHADY"), Dos_Ok);
+    EXPECT_EQ(save("notes.txt", "a"), Dos_Ok);
+    EXPECT_EQ(save("notes.txt", "b"), Dos_Ok);
+    EXPECT_EQ(save("README", "c"), Dos_Ok);
+    EXPECT_EQ(save("README", "d"), Dos_Ok);
+    Keep_Existing_Files(false);
+    EXPECT_EQ(test_support::Read_File(dir / "SHAD-cod.zor"), "SHADOW's\r\n");
+    EXPECT_EQ(test_support::Read_File(dir / "victim"), "precious");
+    EXPECT_TRUE(fs::is_symlink(dir / "SHAD~2-cod.zor"));
+    EXPECT_EQ(test_support::Read_File(dir / "SHAD~3-cod.zor"), "SHADE\r\n");
+    EXPECT_EQ(test_support::Read_File(dir / "SHAD~4-cod.zor"), "SHADY\r\n");
+    EXPECT_EQ(test_support::Read_File(dir / "notes~2.txt"), "b\r\n");
+    EXPECT_EQ(test_support::Read_File(dir / "README~2"), "d\r\n");
+    std::vector<std::string> saved;
+    for (const auto& record : trace.Of("file_close"))
+        saved.push_back(record.text);
+    EXPECT_EQ(saved, (std::vector<std::string>{"SHAD~3-cod.zor", "SHAD~4-cod.zor", "notes.txt", "notes~2.txt",
+                                               "README", "README~2"}));
+    EXPECT_EQ(Entries().size(), 9u) << "no temporary file may be left";
+}
+
 struct Name_Case {
     std::string dos;
     std::string host;

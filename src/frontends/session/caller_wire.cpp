@@ -30,6 +30,10 @@ Caller_Wire::Caller_Wire(int in_fd, int out_fd, bool telnet, uint64_t stall_us)
         if (S_ISSOCK(status.st_mode) || S_ISCHR(status.st_mode)) unsent_request_ = TIOCOUTQ;
         if (S_ISFIFO(status.st_mode)) unsent_request_ = FIONREAD;
     }
+    // A caller types keys: a small receive buffer keeps what a flood can
+    // queue ahead of a hang-up small as well.
+    const int receive_buffer = static_cast<int>(Receive_Buffer);
+    setsockopt(in_fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
 }
 
 void Caller_Wire::Lose(std::string why) {

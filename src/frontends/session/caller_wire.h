@@ -22,6 +22,8 @@ class Caller_Wire {
 public:
     // What may wait to go out before reading stops: a few full screens.
     static constexpr std::size_t Queue_Limit = 64 * 1024;
+    // What the kernel holds of the caller's input, when it is a socket.
+    static constexpr std::size_t Receive_Buffer = 64 * 1024;
     // While output waits, how often the connection is asked whether it drained.
     static constexpr uint64_t Look_Us = 500'000;
 

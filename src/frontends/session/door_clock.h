@@ -43,6 +43,8 @@ public:
     std::optional<uint64_t> Due() const;
     // What is due at `now_us`, one event a call (call again until None).
     Door_Event Run(uint64_t now_us);
+    // The idle warning stands (a key takes it away).
+    bool Idle_Warned() const { return idle_warned_; }
     // The warning that stands now on the prompt row; empty when none.
     std::string Warning() const;
     // The door ended (time up or idle).

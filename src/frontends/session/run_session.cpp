@@ -35,6 +35,7 @@
 #include "frontends/shared/vga_timing.h"
 #include "platform/bios_video.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/halt.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
@@ -247,9 +248,8 @@ void Session_Io::Deliver(const std::vector<Input_Event>& events) {
 
 // A key puts the idle time back, and takes its warning away.
 void Session_Io::Key_Typed() {
-    const std::string before = clock_.Warning();
+    if (clock_.Idle_Warned()) memo_.redraw = true;
     clock_.Key_Typed(loop_.Real_Us());
-    if (clock_.Warning() != before) memo_.redraw = true;
 }
 
 void Session_Io::Handle_Signals() {
@@ -428,6 +428,8 @@ int Run_Session(const Options& options, Program program) {
     }
     log.Line(start);
     log.Watch_Saves();
+    // One directory holds every caller's applications: none replaces another.
+    platform::Keep_Existing_Files(true);
 
     // The caller hears the speaker as bells; --audio-out records it as well.
     std::optional<Session_Io> io;

@@ -12,11 +12,10 @@ namespace frontends {
 namespace {
 
 Session_Log* Watched = nullptr;
-std::string Creating;  // the file being written
-
+// The name a file closed whole was saved under (on a board, perhaps not
+// the one it was created for).
 void Save_Sink(const platform::Trace_Record& record) {
-    if (record.ev == "file_create") Creating = record.text;
-    if (record.ev == "file_close" && Watched != nullptr) Watched->Line("saved " + Creating);
+    if (record.ev == "file_close" && Watched != nullptr) Watched->Line("saved " + record.text);
 }
 
 bool Same_File(int a, int b) {

@@ -282,8 +282,11 @@ long Resident_Kib(pid_t pid) {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long Memory_Growth_Kib = 96 * 1024;  // the sanitizer's quarantine holds freed blocks
+// What a flood left queued is read several times slower under the sanitizers.
+constexpr auto Flood_Hang_Up_Limit = std::chrono::seconds(4);
 #else
 constexpr long Memory_Growth_Kib = 16 * 1024;
+constexpr auto Flood_Hang_Up_Limit = std::chrono::seconds(1);
 #endif
 
 // A client that floods telnet requests and never reads a byte: what the
@@ -339,8 +342,8 @@ TEST(Session_Run, Hang_Up_After_A_Flood_Ends_Within_A_Second) {
     client.Read_Until_Quiet(10, 100);
     const auto start = std::chrono::steady_clock::now();
     client.Hang_Up();
-    EXPECT_EQ(Wait_Exit(process, 1'000), 128 + SIGHUP);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(Wait_Exit(process, 5'000), 128 + SIGHUP);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Flood_Hang_Up_Limit);
 }
 
 TEST(Session_Run, Door32_Socket_Handle_Carries_The_Session) {
@@ -495,8 +498,8 @@ TEST(Session_Run, Client_That_Stops_Reading_Is_Dropped) {
 }
 
 // Many callers at once, each saving its own application into one directory
-// (and some the same name): every file whole and right, no temporary file
-// left, no process left.
+// (the last ten with one handle): every file whole and right, none replacing
+// another, no temporary file left, no process left.
 TEST(Session_Run, Fifty_Sessions_Save_At_Once) {
     const e2e::Run headless = e2e::Run_Script("Enter \"A000FOX\" F10 Wait:500 Alt-X");
     const std::string template_file = headless.File("A000-cod.zor");
@@ -529,13 +532,53 @@ TEST(Session_Run, Fifty_Sessions_Save_At_Once) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
         names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names.size(), 41u + 1u) << "41 applications and one stderr.txt";
-    for (int i = 0; i <= 40; ++i) {
-        const std::string name = handle(i).substr(0, 4) + "-cod.zor";
+    EXPECT_EQ(names.size(), 50u + 1u) << "50 applications and one stderr.txt";
+    for (int i = 0; i < Sessions; ++i) {
+        const std::string mark = i <= 40 ? "" : "~" + std::to_string(i - 39);
+        const std::string name = handle(i).substr(0, 4) + mark + "-cod.zor";
         std::string want = template_file;
         want.replace(0, 7, handle(i));
         EXPECT_EQ(test_support::Read_File(dir / name), want) << name;
     }
+}
+
+// SHADOW and SHADE save at the same moment, and their files share a name:
+// both keep whole files, each logged under the name it was written to.
+TEST(Session_Run, Two_Callers_Of_One_Name_Keep_Two_Files) {
+    const e2e::Run headless = e2e::Run_Script("Enter \"SHADOW\" Tab \"ZOR\" F10 Wait:500 Alt-X");
+    const std::string shadow = headless.File("SHAD-cod.zor");
+    ASSERT_FALSE(shadow.empty());
+    std::string shade = shadow;
+    shade.replace(0, 6, "SHADE");
+    const fs::path dir = Fresh_Dir("same-name");
+    const std::vector<std::string> handles = {"SHADOW", "SHADE"};
+    std::vector<Session_Process> processes;
+    std::vector<std::unique_ptr<Bbs_Client>> clients;
+    for (const std::string& handle : handles) {
+        processes.push_back(Start_Session(dir, {"--stdio", "--telnet", "--log", "log-" + handle + ".txt"}));
+        clients.push_back(std::make_unique<Bbs_Client>(processes.back().fd, Client_Options{}));
+    }
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        clients[i]->Read_Until_Quiet(First_Quiet_Ms);
+        Type(*clients[i], "Enter \"" + handles[i] + "\" Tab \"ZOR\"");
+    }
+    for (auto& client : clients)
+        client->Send(Wire_Keys("F10").front());
+    for (auto& client : clients)
+        Type(*client, "Alt-X");
+    for (Session_Process& process : processes)
+        EXPECT_EQ(Wait_Exit(process, 5'000), 0);
+    std::vector<std::string> saved;
+    for (const std::string& handle : handles) {
+        const std::string log = test_support::Read_File(dir / ("log-" + handle + ".txt"));
+        const std::size_t at = log.find("] saved ");
+        ASSERT_NE(at, std::string::npos) << log;
+        const std::string name = log.substr(at + 8, log.find('\n', at) - at - 8);
+        EXPECT_EQ(test_support::Read_File(dir / name), handle == "SHADOW" ? shadow : shade) << name;
+        saved.push_back(name);
+    }
+    std::sort(saved.begin(), saved.end());
+    EXPECT_EQ(saved, (std::vector<std::string>{"SHAD-cod.zor", "SHAD~2-cod.zor"}));
 }
 
 }  // namespace
