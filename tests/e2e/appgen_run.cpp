@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/child_wait.h"
 #include "support/exec_args.h"
 #include "support/files.h"
 
@@ -70,23 +71,9 @@ struct Child_Plan {
 
 // Waits for the child up to the limit; kills it after that.
 int Wait_For_Child(pid_t child, int time_limit_s, bool& timed_out) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_s);
-    int wstatus = 0;
-    while (true) {
-        const pid_t done = waitpid(child, &wstatus, WNOHANG);
-        if (done == child) break;
-        if (done < 0 && errno != EINTR) return -1;
-        if (std::chrono::steady_clock::now() > deadline) {
-            timed_out = true;
-            kill(child, SIGKILL);
-            waitpid(child, &wstatus, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
-    if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
-    return -1;
+    const std::optional<int> status = test_support::Wait_Child(child, std::chrono::seconds(time_limit_s));
+    timed_out = !status;
+    return status.value_or(128 + SIGKILL);
 }
 
 Json Read_Json(const fs::path& path) {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <thread>
 
+#include "support/child_wait.h"
 #include "support/exec_args.h"
 
 namespace reliability {
@@ -36,17 +37,7 @@ int Run_In(const fs::path& dir, const std::string& command, const std::vector<st
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_s);
-    int wstatus = 0;
-    while (waitpid(child, &wstatus, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &wstatus, 0);
-            return Timed_Out;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return test_support::Wait_Child(child, std::chrono::seconds(time_limit_s)).value_or(Timed_Out);
 }
 
 int Run_Appgen_In(const fs::path& dir, const std::vector<std::string>& args, int time_limit_s) {

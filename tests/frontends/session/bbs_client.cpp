@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "data/cp437.h"
+#include "support/child_wait.h"
 #include "support/exec_args.h"
 
 namespace session_test {
@@ -345,19 +346,10 @@ void Reset_Connection(int fd) {
 }
 
 int Wait_Exit(Session_Process& process, int limit_ms) {
-    const auto limit = Clock::now() + std::chrono::milliseconds(limit_ms);
-    while (Clock::now() < limit) {
-        int status = 0;
-        if (waitpid(process.pid, &status, WNOHANG) == process.pid) {
-            process.pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        usleep(5'000);
-    }
-    kill(process.pid, SIGKILL);
-    waitpid(process.pid, nullptr, 0);
+    const std::optional<int> status =
+        test_support::Wait_Child(process.pid, std::chrono::milliseconds(limit_ms));
     process.pid = -1;
-    return -1;
+    return status.value_or(-1);
 }
 
 std::vector<std::string> Wire_Keys(std::string_view script) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "frontends/renderer/sound_measure.h"
+#include "support/child_wait.h"
 #include "support/exec_args.h"
 #include "support/files.h"
 #include "xvfb_display.h"
@@ -110,17 +111,7 @@ protected:
 
     // The exit status, or -1 when it had to be killed.
     int Wait(pid_t pid, std::chrono::seconds limit) {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > until) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                return -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return test_support::Wait_Child(pid, limit).value_or(-1);
     }
 
     window_test::Xvfb_Display display;
