@@ -48,6 +48,16 @@ namespace {
 
 // The last bytes (colours and cursor back) get this long to leave.
 constexpr int Farewell_Ms = 1'000;
+// A caller's way out besides Alt-X, which SyncTERM keeps for its own
+// dialog and a person cannot type as Esc then X: Ctrl-X, a control code
+// every terminal sends and telnet passes, which the program takes for
+// nothing (a typed Ctrl-X does nothing in a field or the menu).
+constexpr uint8_t Way_Out_Character = 0x18;
+// A caller who types Esc then X is trying Alt-X: the prompt row tells them
+// the way out for this long.
+constexpr std::string_view Way_Out_Hint = "Alt-X is your terminal's own here: press Ctrl-X to leave";
+constexpr uint64_t Way_Out_Hint_Us = 6'000'000;
+constexpr uint64_t Esc_Then_X_Us = 2'000'000;
 
 struct Connection {
     int in_fd = STDIN_FILENO, out_fd = STDOUT_FILENO;
@@ -95,6 +105,7 @@ private:
     void Follow_Terminal();
     void Handle_Signals();
     void Key_Typed();
+    void Deliver_Key(const Input_Event& event);
     void Deliver(const std::vector<Input_Event>& events);
     void Run_Clock(uint64_t now_us);
 
@@ -107,6 +118,8 @@ private:
     Screen_Writer writer_;
     Frame_Memo memo_;
     bool lost_ = false;
+    std::optional<uint64_t> esc_at_us_;   // the caller's last key was Esc, at this time
+    std::optional<uint64_t> hint_until_;  // the way out shows on the prompt row until then
     std::array<pollfd, 3> fds_{};
     int ready_ = 0;
     std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
@@ -203,6 +216,8 @@ std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
         Screen_Frame frame = Current_Frame();
         if (const std::string warning = clock_.Warning(); !warning.empty())
             Paint_Warning(frame.cells, warning);
+        else if (hint_until_)
+            Paint_Warning(frame.cells, std::string(Way_Out_Hint));
         out = Syncterm_Update(syncterm);
         out += Write_Frame(writer_, frame);
         memo_ = Memo_Of(frame);
@@ -225,9 +240,7 @@ void Session_Io::Deliver(const std::vector<Input_Event>& events) {
     for (const Input_Event& event : events) {
         switch (event.kind) {
             case Input_Event::Kind::Key:
-                Key_Typed();
-                // Behind the size notice nobody sees what a key would do.
-                if (!Page_Hidden(writer_)) loop_.Deliver_Key(event.key, event.pasted);
+                Deliver_Key(event);
                 break;
             case Input_Event::Kind::Break:
                 loop_.Deliver_Break();
@@ -250,6 +263,29 @@ void Session_Io::Deliver(const std::vector<Input_Event>& events) {
 void Session_Io::Key_Typed() {
     if (clock_.Idle_Warned()) memo_.redraw = true;
     clock_.Key_Typed(loop_.Real_Us());
+}
+
+void Session_Io::Deliver_Key(const Input_Event& event) {
+    const uint64_t now = loop_.Real_Us();
+    Key_Typed();
+    const bool esc_then_x = esc_at_us_ && now < *esc_at_us_ + Esc_Then_X_Us &&
+                            (event.key.character == 'x' || event.key.character == 'X');
+    esc_at_us_.reset();
+    if (event.key.character == 0x1B && !event.pasted) esc_at_us_ = now;
+    if (esc_then_x) {
+        hint_until_ = now + Way_Out_Hint_Us;
+        memo_.redraw = true;
+    } else if (hint_until_) {
+        hint_until_.reset();
+        memo_.redraw = true;
+    }
+    // Behind the size notice nobody sees what a key would do.
+    if (Page_Hidden(writer_)) return;
+    if (event.key.character == Way_Out_Character && !event.pasted) {
+        if (const auto alt_x = Alt_Key('x')) loop_.Deliver_Key(*alt_x);
+        return;
+    }
+    loop_.Deliver_Key(event.key, event.pasted);
 }
 
 void Session_Io::Handle_Signals() {
@@ -299,6 +335,7 @@ std::optional<uint64_t> Session_Io::Timer_Due() {
     sooner(Decode_Due(decoder_));
     sooner(wire_.Due());
     sooner(clock_.Due());
+    sooner(hint_until_);
     return due;
 }
 
@@ -335,6 +372,10 @@ void Session_Io::Run_Timers(uint64_t now_us) {
     wire_.Check(now_us);
     Note_Lost();
     if (!lost_) Run_Clock(now_us);
+    if (hint_until_ && now_us >= *hint_until_) {
+        hint_until_.reset();
+        memo_.redraw = true;
+    }
 }
 
 void Session_Io::Finish(int code) {

@@ -357,7 +357,8 @@ std::vector<std::string> Wire_Keys(std::string_view script) {
         {"Enter", "\r"},    {"Esc", "\x1b"},    {"Tab", "\t"},       {"Backspace", "\x7f"},
         {"Up", "\x1b[A"},   {"Down", "\x1b[B"}, {"Right", "\x1b[C"}, {"Left", "\x1b[D"},
         {"Home", "\x1b[H"}, {"End", "\x1b[K"},  {"F1", "\x1b[11~"},  {"F10", "\x1b[21~"},
-        {"Alt-X", "\x1bx"}, {"PgUp", "\x1b[V"}, {"PgDn", "\x1b[U"},  {"Space", " "},
+        {"Alt-X", "\x1bx"}, {"Ctrl-X", "\x18"}, {"PgUp", "\x1b[V"},  {"PgDn", "\x1b[U"},
+        {"Space", " "},
     };
     std::vector<std::string> out;
     std::size_t at = 0;

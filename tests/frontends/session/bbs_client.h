@@ -110,7 +110,7 @@ void Reset_Connection(int fd);
 int Wait_Exit(Session_Process& process, int limit_ms);
 
 // The bytes a terminal sends for a key script's tokens (Enter, Esc, Tab,
-// the cursor keys, F1-F10, Alt-X and "text").
+// the cursor keys, F1-F10, Alt-X, Ctrl-X and "text").
 std::vector<std::string> Wire_Keys(std::string_view script);
 
 // A fresh directory for one test's files.

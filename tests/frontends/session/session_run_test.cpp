@@ -134,6 +134,50 @@ TEST(Session_Run, Cterm_Caller_Gets_Its_Terminal_Back_On_Every_End) {
     }
 }
 
+// Ctrl-X is a caller's way out wherever Alt-X is: the fades, the credits,
+// the door's end; typed into a field it did nothing before and still
+// reaches the field as nothing else.
+struct Way_Out_Case {
+    const char* name;
+    std::string keys;
+};
+
+class Session_Way_Out : public ::testing::TestWithParam<Way_Out_Case> {};
+
+TEST_P(Session_Way_Out, Ctrl_X_Does_What_Alt_X_Does) {
+    const e2e::Run headless = e2e::Run_Script(GetParam().keys + " Alt-X");
+    Session_Process process = Start_Session(Fresh_Dir(GetParam().name), {"--stdio", "--telnet"});
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    Type(client, GetParam().keys + " Ctrl-X");
+    client.Read_Until_Quiet(Key_Quiet_Ms);
+    EXPECT_TRUE(client.Closed());
+    EXPECT_EQ(client.Screen().Differences(headless.Final()), "");
+    EXPECT_EQ(Wait_Exit(process, 5'000), headless.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, Session_Way_Out,
+                         ::testing::Values(Way_Out_Case{"In_The_Menu", ""},
+                                           Way_Out_Case{"In_A_Form", "Enter \"SHADOW\""},
+                                           Way_Out_Case{"In_The_Help", "Enter F1"}),
+                         Case_Name{});
+
+// A caller who types Esc then X, trying Alt-X, is shown the way out on the
+// prompt row; the keys do what they did.
+TEST(Session_Run, Esc_Then_X_Shows_The_Way_Out) {
+    const e2e::Run headless = e2e::Run_Script("Esc \"x\" Wait:7000 Snap");
+    Session_Process process = Start_Session(Fresh_Dir("esc-x"), {"--stdio", "--telnet"});
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    Type(client, "Esc \"x\"");
+    EXPECT_NE(client.Screen().Row_Text(24).find("press Ctrl-X to leave"), std::string::npos)
+        << client.Screen().Row_Text(24);
+    client.Read_Until_Quiet(7'000, 7'000);
+    EXPECT_EQ(client.Screen().Differences(headless.Snap(1)), "") << "the hint gone, the screen the program's";
+    client.Hang_Up();
+    EXPECT_EQ(Wait_Exit(process, 5'000), 128 + SIGHUP);
+}
+
 // A caller whose terminal answers as CTerm gets the program's character set
 // as a loadable font in the slot its font state names, the fades through its
 // palette, and its own font and palette back at the end; any other caller
