@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "support/case_names.h"
 
@@ -20,19 +22,19 @@ const std::string Cterm_Attributes = "\x1b[=67;84;101;114;109;1;330c";
 const std::string Font_State = "\x1b[=1;46;99;0;0;0;0n";
 
 struct Terminal_Case {
-    const char* name;
-    std::optional<Charset> given;
-    bool telnet;
-    int page_length;
-    std::string type;  // told through TTYPE (telnet)
-    int naws_cols, naws_rows;
-    std::vector<std::string> reports;
+    const char* name = "";
+    std::optional<Charset> given = {};
+    bool telnet = true;
+    int page_length = 0;
+    std::string type = "ANSI";  // told through TTYPE (telnet)
+    int naws_cols = 80, naws_rows = 25;
+    std::vector<std::string> reports = {Vt_Attributes};
     // out
-    bool settled_early;  // settled before the wait is over
-    Charset charset;
-    bool palette;
-    int cols, rows;
-    std::string replies;
+    bool settled_early = true;  // settled before the wait is over
+    Charset charset = Charset::Cp437;
+    bool palette = false;
+    int cols = 80, rows = 25;
+    std::string replies = {};
 };
 
 class Caller_Terminals : public ::testing::TestWithParam<Terminal_Case> {};
@@ -61,106 +63,36 @@ TEST_P(Caller_Terminals, Facts_In_Options_Out) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Caller_Terminals,
     ::testing::Values(
-        Terminal_Case{"Ansi_Bbs",
-                      {},
-                      true,
-                      0,
-                      "ANSI",
-                      80,
-                      25,
-                      {Vt_Attributes},
-                      true,
-                      Charset::Cp437,
-                      false,
-                      80,
-                      25,
-                      ""},
-        Terminal_Case{"Xterm_Gets_Utf8",
-                      {},
-                      true,
-                      0,
-                      "XTERM-256color",
-                      132,
-                      43,
-                      {Vt_Attributes},
-                      true,
-                      Charset::Utf8,
-                      false,
-                      132,
-                      43,
-                      ""},
-        Terminal_Case{"Charset_Given_Wins",
-                      Charset::Cp437,
-                      true,
-                      0,
-                      "xterm",
-                      80,
-                      25,
-                      {Vt_Attributes},
-                      true,
-                      Charset::Cp437,
-                      false,
-                      80,
-                      25,
-                      ""},
-        Terminal_Case{"Syncterm",
-                      {},
-                      true,
-                      0,
-                      "syncterm",
-                      80,
-                      24,
-                      {Cterm_Attributes, Font_State},
-                      true,
-                      Charset::Cp437,
-                      true,
-                      80,
-                      24,
-                      "\x1b[=1n"},
-        Terminal_Case{"Syncterm_Without_Its_Font_State",
-                      {},
-                      true,
-                      0,
-                      "syncterm",
-                      80,
-                      25,
-                      {Cterm_Attributes},
-                      false,
-                      Charset::Cp437,
-                      true,
-                      80,
-                      25,
-                      "\x1b[=1n"},
-        Terminal_Case{
-            "Silent_Terminal_Waits", {}, true, 0, "", 0, 0, {}, false, Charset::Cp437, false, 80, 25, ""},
-        Terminal_Case{"Raw_Socket_Drop_File_Rows",
-                      {},
-                      false,
-                      24,
-                      "",
-                      0,
-                      0,
-                      {Vt_Attributes},
-                      true,
-                      Charset::Cp437,
-                      false,
-                      80,
-                      24,
-                      ""},
-        Terminal_Case{"Naws_Over_Drop_File",
-                      {},
-                      true,
-                      24,
-                      "ansi",
-                      80,
-                      25,
-                      {Vt_Attributes},
-                      true,
-                      Charset::Cp437,
-                      false,
-                      80,
-                      25,
-                      ""}),
+        Terminal_Case{.name = "Ansi_Bbs"},
+        Terminal_Case{.name = "Xterm_Gets_Utf8",
+                      .type = "XTERM-256color",
+                      .naws_cols = 132,
+                      .naws_rows = 43,
+                      .charset = Charset::Utf8,
+                      .cols = 132,
+                      .rows = 43},
+        Terminal_Case{.name = "Charset_Given_Wins", .given = Charset::Cp437, .type = "xterm"},
+        Terminal_Case{.name = "Syncterm",
+                      .type = "syncterm",
+                      .naws_rows = 24,
+                      .reports = {Cterm_Attributes, Font_State},
+                      .palette = true,
+                      .rows = 24,
+                      .replies = "\x1b[=1n"},
+        Terminal_Case{.name = "Syncterm_Without_Its_Font_State",
+                      .type = "syncterm",
+                      .reports = {Cterm_Attributes},
+                      .settled_early = false,
+                      .palette = true,
+                      .replies = "\x1b[=1n"},
+        Terminal_Case{.name = "Silent_Terminal_Waits",
+                      .type = "",
+                      .naws_cols = 0,
+                      .naws_rows = 0,
+                      .reports = {},
+                      .settled_early = false},
+        Terminal_Case{.name = "Raw_Socket_Drop_File_Rows", .telnet = false, .page_length = 24, .rows = 24},
+        Terminal_Case{.name = "Naws_Over_Drop_File", .page_length = 24}),
     Case_Name{});
 
 TEST(Caller_Terminal, Telnet_Unsettled_Holds_The_First_Frame) {
