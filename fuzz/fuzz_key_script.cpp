@@ -1,9 +1,10 @@
 // The headless key script's parser over any text. A script is either
 // accepted, every item one the player can deliver, or refused with a reason
-// and the token as it stands in the script, with no items. Parsing does not
-// depend on what stands around a script: two accepted scripts joined by a
-// line break (a comment runs to the end of its line) give both item lists,
-// and a refused one stays refused for the same token after an accepted one.
+// and the token as it stands in the script, with no items, and a message of
+// one line. Parsing does not depend on what stands around a script: two
+// accepted scripts joined by a line break (a comment runs to the end of its
+// line) give both item lists, and a refused one stays refused for the same
+// token after an accepted one.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,10 +60,15 @@ void Check(std::string_view script, const Key_Script& parsed) {
     if (error.token.empty() || script.find(error.token) == std::string_view::npos) {
         Fail("the refused token is not in the script: '" + error.token + "'");
     }
+    // The message is one line: it names the token as far as its first line
+    // break (a quote left open runs on to the end of the script).
     const std::string message = frontends::Script_Error_Message(error);
-    if (message.find(error.token) == std::string::npos || message.find(error.reason) == std::string::npos) {
+    const std::string first_line = error.token.substr(0, error.token.find_first_of("\r\n"));
+    if (message.find(first_line) == std::string::npos || message.find(error.reason) == std::string::npos) {
         Fail("the message does not name the token and the reason: " + message);
     }
+    if (message.find_first_of("\r\n") != std::string::npos)
+        Fail("a message of more than one line: " + message);
 }
 
 }  // namespace
