@@ -47,8 +47,6 @@ public:
     bool Idle_Warned() const { return idle_warned_; }
     // The warning that stands now on the prompt row; empty when none.
     std::string Warning() const;
-    // The door ended (time up or idle).
-    bool Ended() const { return ended_; }
 
 private:
     std::optional<uint64_t> Time_Warn_At() const;
