@@ -36,19 +36,39 @@
         })).catch(() => otherwise);
     }
 
+    // Files saved before the order was counted have only the time of their
+    // first save: they came before every counted one.
+    function before(a, b) {
+        const counted = (a.order !== undefined) - (b.order !== undefined);
+        if (counted) return counted;
+        if (a.order !== undefined) return a.order - b.order;
+        return a.first - b.first || (a.name < b.name ? -1 : a.name > b.name ? 1 : 0);
+    }
+
     Module.appgenStore = {
+        // One transaction reads what is kept and writes the file, so two saves
+        // in the same millisecond, or of one name at once, still each take
+        // their own place in the order: a file saved again keeps its place, a
+        // new one goes after every other.
         put(name, bytes) {
-            return request('readwrite', store => store.get(name), undefined).then(old =>
-                request('readwrite', store => store.put({name, bytes: bytes.slice(),
-                                                          first: old ? old.first : Date.now(),
-                                                          saved: Date.now()}), undefined));
+            return request('readwrite', store => {
+                const kept = store.getAll();
+                kept.onsuccess = () => {
+                    const files = kept.result;
+                    const old = files.find(file => file.name === name);
+                    const last = files.reduce((most, file) => Math.max(most, file.order ?? -1), -1);
+                    store.put({name, bytes: bytes.slice(),
+                               order: old ? old.order : last + 1,
+                               first: old ? old.first : Date.now(), saved: Date.now()});
+                };
+                return kept;
+            }, undefined).then(() => undefined);
         },
         remove(name) {
             return request('readwrite', store => store.delete(name), undefined);
         },
         all() {
-            return request('readonly', store => store.getAll(), []).then(files =>
-                (files || []).sort((a, b) => a.first - b.first));
+            return request('readonly', store => store.getAll(), []).then(files => (files || []).sort(before));
         },
     };
 })();

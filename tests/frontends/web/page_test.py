@@ -628,6 +628,21 @@ class Saved_Across_Visits(unittest.TestCase):
         self.driver.refresh()
         self.assertEqual(self.listed(), ["Al-cou.zor"], "a deleted file came back")
 
+    def test_saves_in_one_millisecond_keep_the_order_they_were_made(self):
+        self.start()
+        # The clock stands still: every save ties on its time. Two new files
+        # and two saves of one name, none waiting for another.
+        order = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1], store = Module.appgenStore;
+            const now = Date.now, bytes = new Uint8Array([65, 13, 10]);
+            Date.now = () => 1;
+            Promise.all([store.put('Zed-cod.zor', bytes), store.put('Al-cou.zor', bytes),
+                         store.put('Mo-mem.zor', bytes), store.put('Mo-mem.zor', bytes),
+                         store.put('Zed-cod.zor', bytes)])
+                .then(() => store.all())
+                .then(files => { Date.now = now; done(files.map(file => file.name)); });""")
+        self.assertEqual(order, ["Zed-cod.zor", "Al-cou.zor", "Mo-mem.zor"])
+
     def test_unsaved_answers_ask_before_leaving(self):
         self.start()
         self.assertIsNone(self.driver.execute_async_script(KEYS, "Enter"))
