@@ -1,8 +1,12 @@
 // tools/install-deps --list: the set for building and running, and the one
 // the test suite needs on top of it, printed without installing anything.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,14 +21,18 @@ struct Listing {
     std::string out;
 };
 
+std::vector<std::string> Lines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 Listing Install_Deps(const std::string& arguments) {
     const test_support::Command_Result run =
         test_support::Run_Command("'" APPGEN_SOURCE_DIR "/tools/install-deps' " + arguments);
-    Listing listing{.status = run.status, .packages = {}, .out = run.out};
-    std::istringstream lines(listing.out);
-    for (std::string line; std::getline(lines, line);)
-        listing.packages.push_back(line);
-    return listing;
+    return {.status = run.status, .packages = Lines(run.out), .out = run.out};
 }
 
 bool Has(const Listing& listing, const std::string& package) {
@@ -52,9 +60,9 @@ TEST(Install_Deps, Lists_The_Test_Suite_Needs_On_Top_With_Tests) {
     for (const std::string& package : build.packages)
         EXPECT_TRUE(Has(tests, package)) << package << " missing from the test set";
     for (const char* package :
-         {"libgtest-dev", "libgmock-dev", "libvterm-dev", "tmux", "xvfb", "clang", "clang-format", "valgrind",
-          "dpkg-dev", "lintian", "desktop-file-utils", "bash-completion", "emscripten", "chromium",
-          "chromium-driver", "python3-selenium"})
+         {"git", "libgtest-dev", "libgmock-dev", "libvterm-dev", "tmux", "xvfb", "clang", "clang-format",
+          "valgrind", "dpkg-dev", "lintian", "desktop-file-utils", "bash-completion", "emscripten",
+          "chromium", "chromium-driver", "python3-selenium"})
         EXPECT_TRUE(Has(tests, package)) << "no " << package << " in\n" << tests.out;
     std::vector<std::string> sorted = tests.packages;
     std::sort(sorted.begin(), sorted.end());
@@ -65,6 +73,32 @@ TEST(Install_Deps, Refuses_An_Unknown_Option) {
     const Listing listing = Install_Deps("--list --bogus");
     EXPECT_EQ(listing.status, 2);
     EXPECT_NE(listing.out.find("unknown option '--bogus'"), std::string::npos) << listing.out;
+}
+
+// Someone who is not root on a machine without sudo is told the one line to
+// run as root, and nothing is tried. The PATH holds only a dpkg that finds
+// nothing installed, so there is no sudo to reach.
+TEST(Install_Deps, Without_Root_Or_Sudo_Says_What_To_Run_As_Root) {
+    char made[] = "/tmp/appgen-install-deps-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::string path = made;
+    std::ofstream(path + "/dpkg") << "#!/bin/sh\nexit 1\n";
+    ASSERT_EQ(chmod((path + "/dpkg").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+    const std::string as_user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    // A copy, which that user can read wherever the checkout lies.
+    std::filesystem::copy_file(APPGEN_SOURCE_DIR "/tools/install-deps", path + "/install-deps");
+    ASSERT_EQ(chmod((path + "/install-deps").c_str(), 0755), 0);
+    const test_support::Command_Result run = test_support::Run_Command(
+        "cd / && " + as_user + "env PATH='" + path + "' /bin/bash '" + path + "/install-deps'");
+    const Listing listing{.status = run.status, .packages = Lines(run.out), .out = run.out};
+    EXPECT_EQ(listing.status, 2) << listing.out;
+    ASSERT_EQ(listing.packages.size(), 1u) << "not one line:\n" << listing.out;
+    EXPECT_NE(
+        listing.out.find("as root, run: apt-get update && apt-get install -y --no-install-recommends cmake "),
+        std::string::npos)
+        << listing.out;
+    std::filesystem::remove_all(path);
 }
 
 }  // namespace
