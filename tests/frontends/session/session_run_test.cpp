@@ -17,7 +17,7 @@
 #include "bbs_client.h"
 #include "e2e/appgen_run.h"
 #include "frontends/ansi/screen_writer.h"
-#include "frontends/renderer/sound_measure.h"
+#include "frontends/shared/sound_measure.h"
 #include "support/case_names.h"
 #include "support/files.h"
 

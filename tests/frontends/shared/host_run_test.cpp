@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontends/renderer/sound_measure.h"
+#include "frontends/shared/sound_measure.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
 #include "platform/speaker.h"

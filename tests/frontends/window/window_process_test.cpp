@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "frontends/renderer/sound_measure.h"
+#include "frontends/shared/sound_measure.h"
 #include "support/child_wait.h"
 #include "support/exec_args.h"
 #include "support/files.h"

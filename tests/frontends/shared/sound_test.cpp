@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "e2e/appgen_run.h"
-#include "frontends/renderer/sound_measure.h"
+#include "frontends/shared/sound_measure.h"
 
 namespace {
 

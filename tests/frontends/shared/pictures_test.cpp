@@ -5,7 +5,7 @@
 #include <string>
 
 #include "e2e/appgen_run.h"
-#include "frontends/renderer/png_read.h"
+#include "frontends/shared/png_read.h"
 #include "frontends/shared/vga_renderer.h"
 #include "shell/program.h"
 #include "support/test_host.h"

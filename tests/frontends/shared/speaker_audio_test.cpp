@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontends/renderer/sound_measure.h"
+#include "frontends/shared/sound_measure.h"
 #include "platform/clock.h"
 #include "platform/speaker.h"
 #include "support/files.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "frontends/renderer/png_read.h"
+#include "frontends/shared/png_read.h"
 #include "frontends/shared/vga_renderer.h"
 #include "support/test_host.h"
 
