@@ -1,11 +1,12 @@
 // Which form a file belongs to by its name, and the answers read back being
 // exactly what the form saves.
+#include "forms/application_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "forms/application_file.h"
 #include "forms/form_catalogue.h"
 #include "support/case_names.h"
 

@@ -1,3 +1,5 @@
+#include "forms/editor_help.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -5,7 +7,6 @@
 #include <tuple>
 
 #include "fieldio/field_table.h"
-#include "forms/editor_help.h"
 #include "forms/form_catalogue.h"
 #include "forms_fixture.h"
 #include "screen/keyboard.h"

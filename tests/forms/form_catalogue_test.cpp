@@ -1,3 +1,5 @@
+#include "forms/form_catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -6,7 +8,6 @@
 #include <tuple>
 
 #include "data/images.h"
-#include "forms/form_catalogue.h"
 #include "forms_fixture.h"
 
 namespace forms_test {
