@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "data/images.h"
+#include "frontends/shared/key_script.h"
 #include "frontends/terminal/terminal_caps.h"
 #include "platform/bios_video.h"
 #include "platform/clock.h"

@@ -1,6 +1,7 @@
 #include "frontends/shared/key_script.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -10,6 +11,82 @@
 namespace frontends {
 
 namespace {
+
+// The script's names of the named keys, alone and after "Ctrl-".
+struct Script_Name {
+    std::string_view name;
+    Key_Name key;
+};
+
+constexpr std::array<Script_Name, 15> Plain_Names = {{
+    {"Enter", Key_Name::Enter},
+    {"Esc", Key_Name::Esc},
+    {"Tab", Key_Name::Tab},
+    {"Backspace", Key_Name::Backspace},
+    {"Space", Key_Name::Space},
+    {"Up", Key_Name::Up},
+    {"Down", Key_Name::Down},
+    {"Left", Key_Name::Left},
+    {"Right", Key_Name::Right},
+    {"Home", Key_Name::Home},
+    {"End", Key_Name::End},
+    {"PgUp", Key_Name::PgUp},
+    {"PgDn", Key_Name::PgDn},
+    {"Ins", Key_Name::Ins},
+    {"Del", Key_Name::Del},
+}};
+
+// Only these of the named keys take Ctrl in a script; the rest of the Ctrl
+// names are letters, Ctrl-2 and Ctrl-PrtSc.
+constexpr std::array<Script_Name, 6> Ctrl_Names = {{
+    {"Left", Key_Name::Left},
+    {"Right", Key_Name::Right},
+    {"Home", Key_Name::Home},
+    {"End", Key_Name::End},
+    {"PgUp", Key_Name::PgUp},
+    {"PgDn", Key_Name::PgDn},
+}};
+
+template <std::size_t N>
+std::optional<Key_Name> Find_Name(const std::array<Script_Name, N>& names, std::string_view name) {
+    for (const Script_Name& entry : names) {
+        if (entry.name == name) return entry.key;
+    }
+    return std::nullopt;
+}
+
+// "F1".."F10" as the function key's number.
+std::optional<int> Function_Number(std::string_view name) {
+    if (name.size() < 2 || name.size() > 3 || name[0] != 'F') return std::nullopt;
+    int number = 0;
+    const char* end = name.data() + name.size();
+    const auto [ptr, ec] = std::from_chars(name.data() + 1, end, number);
+    if (ec != std::errc{} || ptr != end || name[1] == '0') return std::nullopt;
+    return number;
+}
+
+bool Strip_Prefix(std::string_view& token, std::string_view prefix) {
+    if (!token.starts_with(prefix)) return false;
+    token.remove_prefix(prefix.size());
+    return true;
+}
+
+std::optional<Pc_Key> Alt_Script_Key(std::string_view rest) {
+    if (const auto number = Function_Number(rest)) return Function_Key(*number, Mod_Alt);
+    if (rest == "Minus") return Alt_Key('-');
+    if (rest == "Equals") return Alt_Key('=');
+    if (rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0]))) return Alt_Key(rest[0]);
+    return std::nullopt;
+}
+
+std::optional<Pc_Key> Ctrl_Script_Key(std::string_view rest) {
+    if (const auto number = Function_Number(rest)) return Function_Key(*number, Mod_Ctrl);
+    if (const auto name = Find_Name(Ctrl_Names, rest)) return Named_Key(*name, Mod_Ctrl);
+    if (rest == "PrtSc") return Ctrl_PrtSc();
+    if (rest == "2") return Ctrl_2();
+    if (rest.size() == 1) return Ctrl_Letter(rest[0]);
+    return std::nullopt;
+}
 
 // Enough for any pointer travel across the 80 x 25 screen, and far from
 // overflowing once turned into mickeys.
@@ -221,6 +298,20 @@ std::optional<std::string> Known_Spelling(std::string_view token) {
 }
 
 }  // namespace
+
+std::optional<Pc_Key> Script_Key(std::string_view token) {
+    if (const auto name = Find_Name(Plain_Names, token)) return Named_Key(*name, Mod_None);
+    if (const auto number = Function_Number(token)) return Function_Key(*number, Mod_None);
+    std::string_view rest = token;
+    if (Strip_Prefix(rest, "Shift-")) {
+        if (rest == "Tab") return Named_Key(Key_Name::Tab, Mod_Shift);
+        if (const auto number = Function_Number(rest)) return Function_Key(*number, Mod_Shift);
+        return std::nullopt;
+    }
+    if (Strip_Prefix(rest, "Alt-")) return Alt_Script_Key(rest);
+    if (Strip_Prefix(rest, "Ctrl-")) return Ctrl_Script_Key(rest);
+    return std::nullopt;
+}
 
 Script_Item Key_Item(Pc_Key key) {
     Script_Item item;

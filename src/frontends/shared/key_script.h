@@ -1,6 +1,7 @@
-// The headless front end's key script: tokens separated by blanks, '#'
-// comments to the end of a line, read whole before the run starts so that a
-// bad token never half-runs a script.
+// The headless front end's key script, the whole language: its names of
+// keys and its other tokens, separated by blanks, '#' comments to the end of
+// a line, read whole before the run starts so that a bad token never
+// half-runs a script.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,10 @@ struct Key_Script {
     std::vector<Script_Item> items;  // a quoted text gives one Key per character
     std::optional<Script_Error> error;
 };
+
+// The script's names for single keys: "Enter", "Shift-Tab", "F10",
+// "Ctrl-F1", "Alt-X", "Alt-Minus", "Ctrl-A", "Ctrl-PgUp", "Ctrl-2"...
+std::optional<Pc_Key> Script_Key(std::string_view token);
 
 Key_Script Parse_Key_Script(std::string_view script);
 

@@ -2,8 +2,6 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
-#include <string>
 
 namespace frontends {
 
@@ -58,81 +56,6 @@ std::optional<int> Letter_Index(char c) {
     return u - 'A';
 }
 
-struct Script_Name {
-    std::string_view name;
-    Key_Name key;
-};
-
-constexpr std::array<Script_Name, 15> Plain_Names = {{
-    {"Enter", Key_Name::Enter},
-    {"Esc", Key_Name::Esc},
-    {"Tab", Key_Name::Tab},
-    {"Backspace", Key_Name::Backspace},
-    {"Space", Key_Name::Space},
-    {"Up", Key_Name::Up},
-    {"Down", Key_Name::Down},
-    {"Left", Key_Name::Left},
-    {"Right", Key_Name::Right},
-    {"Home", Key_Name::Home},
-    {"End", Key_Name::End},
-    {"PgUp", Key_Name::PgUp},
-    {"PgDn", Key_Name::PgDn},
-    {"Ins", Key_Name::Ins},
-    {"Del", Key_Name::Del},
-}};
-
-// Only these of the named keys take Ctrl in a script; the rest of the Ctrl
-// names are letters, Ctrl-2 and Ctrl-PrtSc.
-constexpr std::array<Script_Name, 6> Ctrl_Names = {{
-    {"Left", Key_Name::Left},
-    {"Right", Key_Name::Right},
-    {"Home", Key_Name::Home},
-    {"End", Key_Name::End},
-    {"PgUp", Key_Name::PgUp},
-    {"PgDn", Key_Name::PgDn},
-}};
-
-template <std::size_t N>
-std::optional<Key_Name> Find_Name(const std::array<Script_Name, N>& names, std::string_view name) {
-    for (const Script_Name& entry : names) {
-        if (entry.name == name) return entry.key;
-    }
-    return std::nullopt;
-}
-
-// "F1".."F10" as the function key's number.
-std::optional<int> Function_Number(std::string_view name) {
-    if (name.size() < 2 || name.size() > 3 || name[0] != 'F') return std::nullopt;
-    int number = 0;
-    const char* end = name.data() + name.size();
-    const auto [ptr, ec] = std::from_chars(name.data() + 1, end, number);
-    if (ec != std::errc{} || ptr != end || name[1] == '0') return std::nullopt;
-    return number;
-}
-
-bool Strip_Prefix(std::string_view& token, std::string_view prefix) {
-    if (!token.starts_with(prefix)) return false;
-    token.remove_prefix(prefix.size());
-    return true;
-}
-
-std::optional<Pc_Key> Alt_Script_Key(std::string_view rest) {
-    if (const auto number = Function_Number(rest)) return Function_Key(*number, Mod_Alt);
-    if (rest == "Minus") return Alt_Key('-');
-    if (rest == "Equals") return Alt_Key('=');
-    if (rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0]))) return Alt_Key(rest[0]);
-    return std::nullopt;
-}
-
-std::optional<Pc_Key> Ctrl_Script_Key(std::string_view rest) {
-    if (const auto number = Function_Number(rest)) return Function_Key(*number, Mod_Ctrl);
-    if (const auto name = Find_Name(Ctrl_Names, rest)) return Named_Key(*name, Mod_Ctrl);
-    if (rest == "PrtSc") return Ctrl_PrtSc();
-    if (rest == "2") return Ctrl_2();
-    if (rest.size() == 1) return Ctrl_Letter(rest[0]);
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<Pc_Key> Named_Key(Key_Name name, uint8_t modifiers) {
@@ -172,20 +95,6 @@ Pc_Key Ctrl_PrtSc() {
 
 Pc_Key Typed(uint8_t cp437) {
     return {cp437, 0};
-}
-
-std::optional<Pc_Key> Script_Key(std::string_view token) {
-    if (const auto name = Find_Name(Plain_Names, token)) return Named_Key(*name, Mod_None);
-    if (const auto number = Function_Number(token)) return Function_Key(*number, Mod_None);
-    std::string_view rest = token;
-    if (Strip_Prefix(rest, "Shift-")) {
-        if (rest == "Tab") return Named_Key(Key_Name::Tab, Mod_Shift);
-        if (const auto number = Function_Number(rest)) return Function_Key(*number, Mod_Shift);
-        return std::nullopt;
-    }
-    if (Strip_Prefix(rest, "Alt-")) return Alt_Script_Key(rest);
-    if (Strip_Prefix(rest, "Ctrl-")) return Ctrl_Script_Key(rest);
-    return std::nullopt;
 }
 
 }  // namespace frontends

@@ -1,11 +1,10 @@
 // Keys of the PC keyboard as the BIOS stores them (character, scan code),
-// shared by every front end: the headless script names, and the keys the
-// terminal and window decode. An extended key has character 0.
+// shared by every front end: the keys the terminal and window decode and
+// those the key script names. An extended key has character 0.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace frontends {
 
@@ -50,9 +49,5 @@ Pc_Key Ctrl_2();
 Pc_Key Ctrl_PrtSc();
 // A typed character of code page 437 (scan code 0).
 Pc_Key Typed(uint8_t cp437);
-
-// The headless script's names for single keys: "Enter", "Shift-Tab",
-// "F10", "Ctrl-F1", "Alt-X", "Alt-Minus", "Ctrl-A", "Ctrl-PgUp", "Ctrl-2"...
-std::optional<Pc_Key> Script_Key(std::string_view token);
 
 }  // namespace frontends
