@@ -112,7 +112,8 @@ void HQ_Board_Form() {
     Run_Form(HQ_Board_Definition);
 }
 
-// Each form shows its own image, numbered from 1 in the table's order.
+// Each definition names its image (1-5 of data::Form_Images); there are as
+// many forms as images.
 static_assert(Form_Table.size() == data::Form_Images.size());
 
 const Form_Entry* Form_Of_Menu_Entry(int16_t entry) {

@@ -1,5 +1,6 @@
-// The five application forms, and the table of them from which the main
-// menu's actions, the images they show and the reading of saved files follow.
+// The five application forms, each with its image, fields and file suffix,
+// and the table of them from which the main menu's actions and the reading
+// of saved files follow.
 #pragma once
 
 #include <array>

@@ -1,7 +1,8 @@
-// The program on the emulated PC with the terminal front end's writer
-// presenting a frame where the terminal front end does (at each wait for
-// input and at each delay), and the bytes it writes kept key by key. One key
-// is delivered at each wait; when they are used up the run stops (124).
+// The program on the emulated PC with the text terminal's screen writer
+// presenting a frame at each wait for input and at each delay, as the host
+// loop does (leaving out its long busy waits and the blink's turns), and the
+// bytes it writes kept key by key. One key is delivered at each wait; when
+// they are used up the run stops (124).
 #pragma once
 
 #include <cstddef>
@@ -33,7 +34,7 @@ struct Recorded_Run {
 // from terminfo as it does: 256 colours, or with COLORTERM=truecolor 24-bit.
 frontends::Terminal_Profile Xterm_256_Options(bool truecolor = false);
 
-// A script of keys by their headless names ("Down", "Enter", "Alt-X") and
+// A script of keys by the key script's names ("Down", "Enter", "Alt-X") and
 // "text" for each character typed.
 std::vector<frontends::Pc_Key> Keys(const std::vector<std::string>& names);
 

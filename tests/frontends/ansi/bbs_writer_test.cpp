@@ -1,6 +1,8 @@
-// The terminal's writer in its ANSI-BBS profile: one code page 437 byte a
-// cell, the bytes a BBS terminal acts on never sent as a character, bright
-// colours as bold, reset only by SGR 0, line wrap off, nothing of xterm's.
+// The screen writer for a caller's terminal. In the ANSI-BBS profile: one
+// code page 437 byte a cell, the bytes a BBS terminal acts on drawn as
+// look-alike glyphs, bright colours as bold undone only by SGR 0, line wrap
+// off, nothing of xterm's; with UTF-8, each glyph in UTF-8. For a CTerm
+// caller (SyncTERM): DoorWay's exact glyphs, Repeat and the shortest moves.
 #include <gtest/gtest.h>
 
 #include <functional>
