@@ -16,6 +16,7 @@
 #include "frontends/shared/png_writer.h"
 #include "frontends/shared/sdl_module.h"
 #include "help_text.h"
+#include "platform/files.h"
 #include "platform/machine.h"
 #include "shell/program.h"
 #include "viewer/application_export.h"
@@ -27,6 +28,9 @@ namespace {
 constexpr int Usage_Exit_Code = 2;
 // The real-mode address space; a larger heap is no PC's.
 constexpr std::size_t Max_Heap_Bytes = 1 << 20;
+// A save holds its temporary file for the moments it writes; one a day old
+// was left by a run that was killed and belongs to no save under way.
+constexpr uint64_t Stale_Temporary_Age_S = 24 * 60 * 60;
 
 struct Command_Line {
     bool help = false;
@@ -362,5 +366,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "appgen: --save-dir %s: %s\n", line.save_dir->c_str(), std::strerror(errno));
         return Usage_Exit_Code;
     }
+    if (line.save_dir) platform::Remove_Stale_Temporaries(Stale_Temporary_Age_S);
     return Run_In_Front_End(line, options, shell::Program_Entry);
 }

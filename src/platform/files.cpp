@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -7,6 +8,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
 
 #include "data/cp437.h"
 #include "platform/trace.h"
@@ -21,7 +25,26 @@ constexpr std::size_t Max_Name_In_Temp = 128;
 // Keeping existing files, a name taken this often over gives up.
 constexpr int Most_Free_Name_Tries = 9'999;
 
-bool Keeping_Existing = false;
+// Keeping existing files: what this run saved, by the name it asked for.
+struct Own_File {
+    std::string asked, taken;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+struct Board_Saves {
+    bool keeping = false;
+    std::vector<Own_File> own;
+};
+
+Board_Saves Board;
+
+Own_File* Own_File_Of(const std::string& asked) {
+    for (Own_File& own : Board.own) {
+        if (own.asked == asked) return &own;
+    }
+    return nullptr;
+}
 
 mode_t Default_Mode() {
     const mode_t mask = umask(0);
@@ -29,9 +52,12 @@ mode_t Default_Mode() {
     return 0644 & ~mask;
 }
 
+// Every refused save is traced with the name it was for and why.
 uint16_t Fail(Text_File& file, int err) {
+    Trace_Event("file_refused", {{"errno", err}}, file.host_name);
     File_Abandon(file);
-    return Dos_Error_From_Errno(err);
+    // A full directory is "access denied" on DOS, as the limit is here.
+    return err == Over_File_Limit ? uint16_t{Dos_Access_Denied} : Dos_Error_From_Errno(err);
 }
 
 bool Write_All(int fd, const std::string& bytes) {
@@ -55,14 +81,45 @@ void Sync_Current_Directory() {
     close(dir);
 }
 
-// The name with its number: NAME~N-SUFFIX, the mark before the last "-"
-// (a form's suffix), else before the extension, else at the end.
-std::string Numbered_Name(const std::string& name, int number) {
-    if (number == 1) return name;
+// Where a name's number goes: before the last "-" (a form's suffix), else
+// before the extension, else at the end.
+std::size_t Number_Mark(std::string_view name) {
     std::size_t at = name.rfind('-');
     if (at == std::string::npos || at == 0) at = name.rfind('.');
     if (at == std::string::npos || at == 0) at = name.size();
+    return at;
+}
+
+// The name with its number: NAME~N-SUFFIX.
+std::string Numbered_Name(const std::string& name, int number) {
+    if (number == 1) return name;
+    const std::size_t at = Number_Mark(name);
     return name.substr(0, at) + "~" + std::to_string(number) + name.substr(at);
+}
+
+// Puts `temp` over the file this run saved before under `own`'s name, when
+// that is still the file it wrote (not moved away, nor since someone
+// else's). False: it is not, and the save takes a free name instead.
+bool Replace_Own_File(const std::string& temp, const Own_File& own) {
+    struct stat there {};
+    if (lstat(own.taken.c_str(), &there) != 0 || there.st_dev != own.device || there.st_ino != own.inode)
+        return false;
+    return rename(temp.c_str(), own.taken.c_str()) == 0;
+}
+
+// A temporary file's name: ".", a name, ".tmp-" and mkostemp's six letters
+// and digits.
+bool Is_Temporary_Name(std::string_view name) {
+    constexpr std::string_view Mark = ".tmp-";
+    constexpr std::size_t Letters = 6;
+    if (name.size() < 1 + 1 + Mark.size() + Letters || name.front() != '.') return false;
+    const std::string_view tail = name.substr(name.size() - Letters);
+    if (name.substr(name.size() - Letters - Mark.size(), Mark.size()) != Mark) return false;
+    for (const char c : tail) {
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) return false;
+    }
+    return true;
 }
 
 // Moves `temp` to the first free name of `name`'s numbered names; nothing
@@ -94,7 +151,49 @@ int Claim_Free_Name(const std::string& temp, const std::string& name, std::strin
 }  // namespace
 
 void Keep_Existing_Files(bool keep) {
-    Keeping_Existing = keep;
+    Board = Board_Saves{.keeping = keep, .own = {}};
+}
+
+std::string Refusal_Reason(int err, std::string_view host_name) {
+    switch (err) {
+        case Over_File_Limit:
+            return "this caller has made " + std::to_string(Board_File_Limit) + " files, the most one may";
+        case ENOSPC:
+        case EDQUOT:
+            return "disk full";
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return "read-only";
+        case ENOENT:
+        case ENOTDIR:
+            return "directory missing";
+        case EEXIST:
+            return "all names of " + std::string(host_name.substr(0, Number_Mark(host_name))) + " taken";
+        case EISDIR:
+            return "a directory has that name";
+        default:
+            return std::strerror(err);
+    }
+}
+
+int Remove_Stale_Temporaries(uint64_t age_s) {
+    DIR* dir = opendir(".");
+    if (dir == nullptr) return 0;
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        struct stat st {};
+        if (!Is_Temporary_Name(entry->d_name) ||
+            fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const bool old = st.st_mtime <= now && static_cast<uint64_t>(now - st.st_mtime) >= age_s;
+        if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && old &&
+            unlinkat(dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
 }
 
 std::string Host_File_Name(std::string_view dos_name) {
@@ -117,6 +216,9 @@ uint16_t File_Rewrite(Text_File& file, std::string_view dos_name) {
     if (file.fd >= 0) File_Close(file);
     file = Text_File{};
     file.host_name = Host_File_Name(dos_name);
+    if (Board.keeping && Own_File_Of(file.host_name) == nullptr &&
+        Board.own.size() >= static_cast<std::size_t>(Board_File_Limit))
+        return Fail(file, Over_File_Limit);
 
     // DOS refuses to create a file over a directory.
     struct stat existing {};
@@ -145,13 +247,21 @@ uint16_t File_Close(Text_File& file) {
     if (file.fd < 0) return Dos_File_Not_Open;
     if (!Write_All(file.fd, file.pending)) return Fail(file, errno);
     if (fsync(file.fd) != 0 && errno != EINVAL) return Fail(file, errno);
+    struct stat written {};
+    if (fstat(file.fd, &written) != 0) return Fail(file, errno);
     const int fd = file.fd;
     file.fd = -1;
     if (close(fd) != 0) return Fail(file, errno);
     std::string saved = file.host_name;
-    if (Keeping_Existing) {
-        if (const int error = Claim_Free_Name(file.temp_name, file.host_name, saved); error != 0)
+    if (Board.keeping) {
+        Own_File* own = Own_File_Of(file.host_name);
+        if (own != nullptr && Replace_Own_File(file.temp_name, *own)) {
+            saved = own->taken;
+        } else if (const int error = Claim_Free_Name(file.temp_name, file.host_name, saved); error != 0) {
             return Fail(file, error);
+        }
+        if (own == nullptr) own = &Board.own.emplace_back();
+        *own = {.asked = file.host_name, .taken = saved, .device = written.st_dev, .inode = written.st_ino};
     } else if (rename(file.temp_name.c_str(), file.host_name.c_str()) != 0) {
         return Fail(file, errno);
     }

@@ -41,8 +41,24 @@ std::string Host_File_Name(std::string_view dos_name);
 // directory collects every caller's applications, a save whose name is
 // taken goes to the first free of NAME~2-SUFFIX, NAME~3-SUFFIX, ... (the
 // mark before the name's last "-", else before its extension), claimed
-// atomically, so two saving at once both keep whole files.
+// atomically, so two saving at once both keep whole files. Keeping them, a
+// second save of one name replaces the file this run made for it (still
+// the one it wrote), and a run makes at most Board_File_Limit new files.
+// Each call starts the count again.
 void Keep_Existing_Files(bool keep);
+
+// New files one caller may make on a board: one application of each of
+// the five forms. Saving a form again under the same handle replaces the
+// caller's own file and makes none.
+constexpr int Board_File_Limit = 5;
+// The reason a refused save gives (the trace's file_refused carries it as
+// its errno) when a run on a board has made its Board_File_Limit files.
+constexpr int Over_File_Limit = -1;
+
+// Why a save of `host_name` was refused, in words for a log: "disk full",
+// "read-only", "directory missing", "all names of SHAD taken", the board's
+// limit, else the host's own words for `err`.
+std::string Refusal_Reason(int err, std::string_view host_name);
 
 // Assign + Rewrite: creates (replacing) the file. Returns the DOS error.
 uint16_t File_Rewrite(Text_File& file, std::string_view dos_name);
@@ -53,6 +69,12 @@ uint16_t File_Write_Line(Text_File& file, std::string_view line);
 uint16_t File_Close(Text_File& file);
 // Drops a file whose writing failed; the temporary file is removed.
 void File_Abandon(Text_File& file);
+
+// Removes this user's temporary files in the current directory that a
+// save killed half way left behind (.NAME.tmp-XXXXXX), once they are at
+// least `age_s` seconds old; a save's own lasts only while it writes.
+// Returns how many went.
+int Remove_Stale_Temporaries(uint64_t age_s);
 
 // The DOS error number for a host errno value.
 uint16_t Dos_Error_From_Errno(int err);

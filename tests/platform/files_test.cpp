@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,6 +51,13 @@ protected:
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
+    }
+    // Create, one line, close: the close's DOS error (or the create's).
+    static uint16_t Save(const std::string& name, const std::string& line) {
+        Text_File file;
+        if (const uint16_t error = File_Rewrite(file, name); error != Dos_Ok) return error;
+        File_Write_Line(file, line);
+        return File_Close(file);
     }
     fs::path previous;
     fs::path dir;
@@ -181,39 +190,136 @@ TEST_F(Files, Create_And_Close_Are_Traced_With_The_Host_Name) {
 
 // On a board no save replaces a file that is there: it takes the first
 // free numbered name, the form's suffix kept at the end; a planted link is
-// a taken name, never followed; the trace names the file written.
+// a taken name, never followed; the trace names the file written. A second
+// save of one name replaces the file this run made for it.
 TEST_F(Files, Keeping_Existing_Files_A_Save_Takes_The_First_Free_Name) {
     Keep_Existing_Files(true);
     std::ofstream(dir / "victim") << "precious";
     std::ofstream(dir / "SHAD-cod.zor") << "SHADOW's\r\n";
     fs::create_symlink(dir / "victim", dir / "SHAD~2-cod.zor");
     platform_test::Trace_Capture trace;
-    const auto save = [](std::string_view name, std::string_view line) {
-        Text_File file;
-        EXPECT_EQ(File_Rewrite(file, name), Dos_Ok);
-        File_Write_Line(file, line);
-        return File_Close(file);
-    };
-    EXPECT_EQ(save("SHAD-cod.zor", "SHADE"), Dos_Ok);
-    EXPECT_EQ(save("SHAD-cod.zor", "SHADY"), Dos_Ok);
-    EXPECT_EQ(save("notes.txt", "a"), Dos_Ok);
-    EXPECT_EQ(save("notes.txt", "b"), Dos_Ok);
-    EXPECT_EQ(save("README", "c"), Dos_Ok);
-    EXPECT_EQ(save("README", "d"), Dos_Ok);
+    EXPECT_EQ(Save("SHAD-cod.zor", "SHADE"), Dos_Ok);
+    EXPECT_EQ(Save("SHAD-cod.zor", "SHADY"), Dos_Ok);
+    EXPECT_EQ(Save("notes.txt", "a"), Dos_Ok);
+    EXPECT_EQ(Save("README", "c"), Dos_Ok);
+    Keep_Existing_Files(true);  // another caller
+    EXPECT_EQ(Save("notes.txt", "b"), Dos_Ok);
+    EXPECT_EQ(Save("README", "d"), Dos_Ok);
     Keep_Existing_Files(false);
     EXPECT_EQ(test_support::Read_File(dir / "SHAD-cod.zor"), "SHADOW's\r\n");
     EXPECT_EQ(test_support::Read_File(dir / "victim"), "precious");
     EXPECT_TRUE(fs::is_symlink(dir / "SHAD~2-cod.zor"));
-    EXPECT_EQ(test_support::Read_File(dir / "SHAD~3-cod.zor"), "SHADE\r\n");
-    EXPECT_EQ(test_support::Read_File(dir / "SHAD~4-cod.zor"), "SHADY\r\n");
+    EXPECT_EQ(test_support::Read_File(dir / "SHAD~3-cod.zor"), "SHADY\r\n");
+    EXPECT_EQ(test_support::Read_File(dir / "notes.txt"), "a\r\n");
     EXPECT_EQ(test_support::Read_File(dir / "notes~2.txt"), "b\r\n");
     EXPECT_EQ(test_support::Read_File(dir / "README~2"), "d\r\n");
     std::vector<std::string> saved;
     for (const auto& record : trace.Of("file_close"))
         saved.push_back(record.text);
-    EXPECT_EQ(saved, (std::vector<std::string>{"SHAD~3-cod.zor", "SHAD~4-cod.zor", "notes.txt", "notes~2.txt",
-                                               "README", "README~2"}));
-    EXPECT_EQ(Entries().size(), 9u) << "no temporary file may be left";
+    EXPECT_EQ(saved, (std::vector<std::string>{"SHAD~3-cod.zor", "SHAD~3-cod.zor", "notes.txt", "README",
+                                               "notes~2.txt", "README~2"}));
+    EXPECT_EQ(Entries().size(), 8u) << "no temporary file may be left";
+}
+
+// The caller's own file moved away (the desk took it) or replaced by
+// another's meanwhile: the next save of that name is a new file, and the
+// other's stays.
+TEST_F(Files, Keeping_Existing_Files_Another_Callers_File_Is_Never_Replaced) {
+    Keep_Existing_Files(true);
+    ASSERT_EQ(Save("SHAD-cod.zor", "mine"), Dos_Ok);
+    fs::rename(dir / "SHAD-cod.zor", dir / "taken-away");
+    std::ofstream(dir / "SHAD-cod.zor") << "theirs";
+    EXPECT_EQ(Save("SHAD-cod.zor", "mine again"), Dos_Ok);
+    Keep_Existing_Files(false);
+    EXPECT_EQ(test_support::Read_File(dir / "SHAD-cod.zor"), "theirs");
+    EXPECT_EQ(test_support::Read_File(dir / "SHAD~2-cod.zor"), "mine again\r\n");
+}
+
+// A run on a board makes at most Board_File_Limit new files; saving one of
+// them again still works, a new one is refused and traced.
+TEST_F(Files, Keeping_Existing_Files_A_Run_Makes_Only_A_Few_New_Files) {
+    Keep_Existing_Files(true);
+    platform_test::Trace_Capture trace;
+    for (int i = 0; i < Board_File_Limit; ++i)
+        ASSERT_EQ(Save("N" + std::to_string(i) + "-cod.zor", "x"), Dos_Ok) << "file " << i;
+    EXPECT_EQ(Save("MORE-cod.zor", "x"), Dos_Access_Denied);
+    EXPECT_EQ(Save("N0-cod.zor", "again"), Dos_Ok);
+    Keep_Existing_Files(false);
+    EXPECT_FALSE(fs::exists(dir / "MORE-cod.zor"));
+    EXPECT_EQ(test_support::Read_File(dir / "N0-cod.zor"), "again\r\n");
+    EXPECT_EQ(Entries().size(), static_cast<std::size_t>(Board_File_Limit));
+    const auto refused = trace.Of("file_refused");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].text, "MORE-cod.zor");
+    EXPECT_EQ(platform_test::Trace_Capture::Value(refused[0], "errno"), Over_File_Limit);
+}
+
+// A refused save is traced with the name it was for and the errno, whose
+// words the log gives.
+TEST_F(Files, Refused_Save_Is_Traced_With_Name_And_Reason) {
+    platform_test::Trace_Capture trace;
+    fs::create_directory(dir / "gone");
+    fs::current_path(dir / "gone");
+    fs::remove(dir / "gone");
+    Text_File file;
+    EXPECT_EQ(File_Rewrite(file, "SHAD-cod.zor"), Dos_File_Not_Found);
+    fs::current_path(dir);
+    const auto refused = trace.Of("file_refused");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].text, "SHAD-cod.zor");
+    EXPECT_EQ(Refusal_Reason(static_cast<int>(platform_test::Trace_Capture::Value(refused[0], "errno")),
+                             refused[0].text),
+              "directory missing");
+}
+
+TEST(Refusal_Reasons, Name_The_Cause_In_Words) {
+    EXPECT_EQ(Refusal_Reason(ENOSPC, "SHAD-cod.zor"), "disk full");
+    EXPECT_EQ(Refusal_Reason(EDQUOT, "SHAD-cod.zor"), "disk full");
+    EXPECT_EQ(Refusal_Reason(EROFS, "SHAD-cod.zor"), "read-only");
+    EXPECT_EQ(Refusal_Reason(EACCES, "SHAD-cod.zor"), "read-only");
+    EXPECT_EQ(Refusal_Reason(ENOENT, "SHAD-cod.zor"), "directory missing");
+    EXPECT_EQ(Refusal_Reason(EEXIST, "SHAD-cod.zor"), "all names of SHAD taken");
+    EXPECT_EQ(Refusal_Reason(EEXIST, "SHADO-hq.zor"), "all names of SHADO taken");
+    EXPECT_EQ(Refusal_Reason(EEXIST, "notes.txt"), "all names of notes taken");
+    EXPECT_EQ(Refusal_Reason(Over_File_Limit, "SHAD-cod.zor"),
+              "this caller has made " + std::to_string(Board_File_Limit) + " files, the most one may");
+    EXPECT_EQ(Refusal_Reason(EIO, "SHAD-cod.zor"), std::strerror(EIO));
+}
+
+// Every numbered name taken: refused, the temporary file gone.
+TEST_F(Files, Keeping_Existing_Files_With_Every_Name_Taken_Is_Refused) {
+    std::ofstream(dir / "SHAD-cod.zor") << "";
+    for (int number = 2; number <= 9'999; ++number)
+        std::ofstream(dir / ("SHAD~" + std::to_string(number) + "-cod.zor")) << "";
+    Keep_Existing_Files(true);
+    platform_test::Trace_Capture trace;
+    EXPECT_EQ(Save("SHAD-cod.zor", "x"), Dos_Access_Denied);
+    Keep_Existing_Files(false);
+    const auto refused = trace.Of("file_refused");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(platform_test::Trace_Capture::Value(refused[0], "errno"), EEXIST);
+    EXPECT_EQ(Entries().size(), 9'999u) << "no temporary file may be left";
+}
+
+// Temporary files a killed save left are removed once old; fresh ones, and
+// files that only look alike, stay.
+TEST_F(Files, Stale_Temporary_Files_Are_Removed_And_Fresh_Ones_Left) {
+    const auto make = [&](const std::string& name, int hours_old) {
+        std::ofstream(dir / name) << "half";
+        const auto when = fs::file_time_type::clock::now() - std::chrono::hours(hours_old);
+        fs::last_write_time(dir / name, when);
+    };
+    make(".D000-cod.zor.tmp-ZNC3Fm", 48);
+    make(".appgen.tmp-a1B2c3", 48);
+    make(".SHAD-cod.zor.tmp-Q9w8E7", 0);
+    make("D000-cod.zor.tmp-ZNC3Fm", 48);  // not hidden: not ours
+    make(".notes.tmp-short", 48);         // not mkostemp's six
+    make(".profile", 48);
+    fs::create_directory(dir / ".dir.tmp-AbCdEf");
+    EXPECT_EQ(Remove_Stale_Temporaries(24 * 60 * 60), 2);
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{".SHAD-cod.zor.tmp-Q9w8E7", ".dir.tmp-AbCdEf", ".notes.tmp-short",
+                                        ".profile", "D000-cod.zor.tmp-ZNC3Fm"}));
 }
 
 struct Name_Case {
