@@ -53,6 +53,17 @@ int Keyboard_Count() {
     return Keyboard.count;
 }
 
+void Keyboard_Drop_Typed() {
+    std::array<Key_Slot, Keyboard_Slots> kept{};
+    int count = 0;
+    while (Keyboard.count > 0) {
+        const Key_Slot slot = Pop();
+        if (slot.character < ' ') kept[static_cast<std::size_t>(count++)] = slot;
+    }
+    for (int i = 0; i < count; ++i)
+        Keyboard_Push(kept[static_cast<std::size_t>(i)].character, kept[static_cast<std::size_t>(i)].scan);
+}
+
 void Ctrl_Break() {
     Keyboard.break_pending = true;
 }

@@ -13,6 +13,10 @@ void Keyboard_Reset();
 // extended key has character 0). A full buffer drops the key: false.
 bool Keyboard_Push(uint8_t character, uint8_t scan);
 int Keyboard_Count();
+// Front-end side: the typed characters (codes from 32 up) not yet read
+// are dropped; extended keys and control keys (Enter, Esc, Tab) stay, in
+// order. For a key that must not wait behind typing.
+void Keyboard_Drop_Typed();
 
 // Ctrl-Break from the keyboard: acted on at the program's next keyboard
 // call, delay or wait (buffer emptied, "^C" and a line break at the console

@@ -1,5 +1,8 @@
 #include "frontends/session/caller_terminal.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace frontends {
 
 Caller_Terminal::Caller_Terminal(std::optional<Charset> charset, bool telnet, int page_length)
@@ -54,6 +57,28 @@ bool Caller_Terminal::Settle(uint64_t now_us) {
 std::optional<uint64_t> Caller_Terminal::Settle_Due() const {
     if (settled_) return std::nullopt;
     return Settle_Us;
+}
+
+bool Caller_Terminal::Keeps_Alt_X() const {
+    constexpr std::string_view Syncterm_Type = "syncterm";
+    const bool named =
+        type_.size() >= Syncterm_Type.size() &&
+        std::equal(Syncterm_Type.begin(), Syncterm_Type.end(), type_.begin(),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+    return syncterm_.cterm || named;
+}
+
+std::optional<Pc_Key> Alt_Stand_In(uint8_t character) {
+    switch (character) {
+        case 0x18:
+            return Alt_Key('x');
+        case 0x04:
+            return Alt_Key('d');
+        case 0x05:
+            return Alt_Key('e');
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace frontends

@@ -16,6 +16,7 @@
 #include "frontends/ansi/screen_writer.h"
 #include "frontends/ansi/terminal_profile.h"
 #include "frontends/session/syncterm.h"
+#include "frontends/shared/pc_keys.h"
 
 namespace frontends {
 
@@ -50,9 +51,12 @@ public:
     Terminal_Profile Profile() const { return Caller_Profile(facts_); }
     int Cols() const { return cols_; }
     int Rows() const { return rows_; }
-    // SyncTERM's font and palette, for a CTerm caller.
-    Syncterm& Cterm() { return syncterm_; }
-    const Syncterm& Cterm() const { return syncterm_; }
+    // SyncTERM's font, palette and tones, for a CTerm caller.
+    Syncterm& Syncterm_Extras() { return syncterm_; }
+    const Syncterm& Syncterm_Extras() const { return syncterm_; }
+    // The terminal keeps Alt-X (and Alt-D) for its own dialogs: SyncTERM,
+    // known by its answer as CTerm or by its telnet terminal type.
+    bool Keeps_Alt_X() const;
 
 private:
     Caller_Facts facts_;
@@ -65,5 +69,12 @@ private:
     bool settled_ = false;
     Syncterm syncterm_;
 };
+
+// The keys a caller types for the Alt keys a BBS terminal may keep for
+// itself: Ctrl-X for Alt-X, Ctrl-D for Alt-D, Ctrl-E for Alt-E. Control
+// codes every terminal sends and telnet passes, which the program takes
+// for nothing else (a field takes characters from 32 up). None for any
+// other character.
+std::optional<Pc_Key> Alt_Stand_In(uint8_t character);
 
 }  // namespace frontends

@@ -7,8 +7,6 @@ namespace frontends {
 namespace {
 
 constexpr std::string_view Time_Warning = "Your time on the board ends in one minute - save with F10 now";
-constexpr int Warning_Row = 24;
-constexpr uint8_t Warning_Attribute = 0x4E;  // yellow on red
 
 std::optional<uint64_t> Sooner(std::optional<uint64_t> a, std::optional<uint64_t> b) {
     if (!a) return b;
@@ -89,18 +87,6 @@ std::string Door_Clock::Warning() const {
     const std::string when =
         lead >= Warning_Lead_Us ? "one minute" : std::to_string((lead + 999'999) / 1'000'000) + " seconds";
     return "No key for a while: the door closes in " + when + " - type to stay";
-}
-
-void Paint_Warning(platform::Text_Page& cells, const std::string& text) {
-    constexpr std::size_t Cols = platform::Text_Columns;
-    const std::size_t row = static_cast<std::size_t>(Warning_Row - 1) * Cols;
-    const std::string_view shown = std::string_view(text).substr(0, Cols);
-    const std::size_t start = (Cols - shown.size()) / 2;
-    for (std::size_t col = 0; col < Cols; ++col) {
-        const bool in_text = col >= start && col < start + shown.size();
-        cells[(row + col) * 2] = in_text ? static_cast<uint8_t>(shown[col - start]) : uint8_t{' '};
-        cells[(row + col) * 2 + 1] = Warning_Attribute;
-    }
 }
 
 }  // namespace frontends

@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/video_memory.h"
-
 namespace frontends {
 
 struct Door_Limits {
@@ -59,8 +57,5 @@ private:
     bool time_warned_ = false, idle_warned_ = false, ended_ = false, overdue_ = false;
     uint64_t ended_at_us_ = 0;
 };
-
-// The warning over the prompt row of `cells`, centred, yellow on red.
-void Paint_Warning(platform::Text_Page& cells, const std::string& text);
 
 }  // namespace frontends

@@ -26,6 +26,7 @@
 #include "frontends/session/caller_wire.h"
 #include "frontends/session/door_clock.h"
 #include "frontends/session/drop_file.h"
+#include "frontends/session/prompt_row.h"
 #include "frontends/session/session_log.h"
 #include "frontends/session/syncterm.h"
 #include "frontends/shared/host_loop.h"
@@ -48,16 +49,12 @@ namespace {
 
 // The last bytes (colours and cursor back) get this long to leave.
 constexpr int Farewell_Ms = 1'000;
-// A caller's way out besides Alt-X, which SyncTERM keeps for its own
-// dialog and a person cannot type as Esc then X: Ctrl-X, a control code
-// every terminal sends and telnet passes, which the program takes for
-// nothing (a typed Ctrl-X does nothing in a field or the menu).
-constexpr uint8_t Way_Out_Character = 0x18;
-// A caller who types Esc then X is trying Alt-X: the prompt row tells them
-// the way out for this long.
-constexpr std::string_view Way_Out_Hint = "Alt-X is your terminal's own here: press Ctrl-X to leave";
-constexpr uint64_t Way_Out_Hint_Us = 6'000'000;
-constexpr uint64_t Esc_Then_X_Us = 2'000'000;
+// Keys held beyond the PC's 16 for a caller: with the buffer, about as
+// many as a field refusing each with its tone takes in a few seconds; the
+// rest of a flood is dropped as a full keyboard buffer drops it.
+constexpr std::size_t Caller_Held_Keys = 8;
+// The PC's status after Ctrl-Break.
+constexpr int Ctrl_Break_Status = 255;
 
 struct Connection {
     int in_fd = STDIN_FILENO, out_fd = STDOUT_FILENO;
@@ -96,7 +93,9 @@ public:
     // still sounds.
     bool Plays_Tones() const { return writer_.profile.audio_apc; }
     void Play_Tones(uint64_t until_us);
-    bool Tones_Sounding() { return Plays_Tones() && Syncterm_Sounding(terminal_.Cterm()); }
+    bool Tones_Sounding() { return Plays_Tones() && Syncterm_Sounding(terminal_.Syncterm_Extras()); }
+    // An application was saved under `name`: the caller is told.
+    void Saved(const std::string& name);
 
 private:
     void Lose(const std::string& why, int code = Exit_Hang_Up);
@@ -118,8 +117,9 @@ private:
     Screen_Writer writer_;
     Frame_Memo memo_;
     bool lost_ = false;
-    std::optional<uint64_t> esc_at_us_;   // the caller's last key was Esc, at this time
-    std::optional<uint64_t> hint_until_;  // the way out shows on the prompt row until then
+    bool caller_break_ = false;  // the caller pressed Ctrl-C
+    Prompt_Row prompt_;
+    std::string prompt_line_;  // what the last frame showed on the prompt row over the PC's
     std::array<pollfd, 3> fds_{};
     int ready_ = 0;
     std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
@@ -157,6 +157,7 @@ Session_Io::Session_Io(const Options& options, const Connection& connection, int
       clock_(Limits_Of(options, connection.drop), 0) {
     decoder_.profile = terminal_.Profile();
     Writer_Reset(writer_, decoder_.profile, terminal_.Cols(), terminal_.Rows());
+    loop_.Set_Held_Key_Limit(Caller_Held_Keys);
 }
 
 void Session_Io::Start() {
@@ -170,7 +171,8 @@ void Session_Io::Lose(const std::string& why, int code) {
     // Ended while the connection stands (a signal, a program that would not
     // leave): the caller's terminal gets its own font, colours and modes
     // back for the board, as far as the connection takes them at once.
-    if (!wire_.Is_Lost()) Send(Syncterm_Restore(terminal_.Cterm()) + Profile_Reset_Bytes(writer_.profile));
+    if (!wire_.Is_Lost())
+        Send(Syncterm_Restore(terminal_.Syncterm_Extras()) + Profile_Reset_Bytes(writer_.profile));
     log_.Line("end: " + why);
     loop_.Deliver_Stop(code);
 }
@@ -194,6 +196,7 @@ void Session_Io::Follow_Terminal() {
         wire_.Nul_Is_Key(profile.doorway);
         memo_.redraw = true;
     }
+    prompt_.Keeps_Alt_X(terminal_.Keeps_Alt_X(), loop_.Real_Us());
     if (terminal_.Cols() != writer_.cols || terminal_.Rows() != writer_.rows) {
         Writer_Resize(writer_, terminal_.Cols(), terminal_.Rows());
         memo_.redraw = true;
@@ -210,14 +213,14 @@ std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
     // What the connection has not taken yet holds the frame back; the next
     // one, once it drains, brings the caller to the latest screen at once.
     if (!wire_.Empty() || lost_) return std::nullopt;
-    Syncterm& syncterm = terminal_.Cterm();
+    Syncterm& syncterm = terminal_.Syncterm_Extras();
     std::string out;
+    if (prompt_.Line(clock_.Warning(), now_us) != prompt_line_) memo_.redraw = true;
     if (Frame_Due(memo_, true, false) || syncterm.cterm) {
         Screen_Frame frame = Current_Frame();
-        if (const std::string warning = clock_.Warning(); !warning.empty())
-            Paint_Warning(frame.cells, warning);
-        else if (hint_until_)
-            Paint_Warning(frame.cells, std::string(Way_Out_Hint));
+        prompt_.Look(frame.cells, now_us);
+        prompt_line_ = prompt_.Line(clock_.Warning(), now_us);
+        if (!prompt_line_.empty()) Paint_Prompt_Row(frame.cells, prompt_line_);
         out = Syncterm_Update(syncterm);
         out += Write_Frame(writer_, frame);
         memo_ = Memo_Of(frame);
@@ -233,7 +236,11 @@ void Session_Io::Play_Tones(uint64_t until_us) {
     // From the terminal's answer on, before the first frame too: the
     // start-up's first chirp is over before the page goes.
     if (lost_ || !writer_.profile.audio_apc) return;
-    Send(Syncterm_Sound(terminal_.Cterm(), until_us));
+    Send(Syncterm_Sound(terminal_.Syncterm_Extras(), until_us));
+}
+
+void Session_Io::Saved(const std::string& name) {
+    prompt_.Saved(name, loop_.Real_Us());
 }
 
 void Session_Io::Deliver(const std::vector<Input_Event>& events) {
@@ -243,6 +250,7 @@ void Session_Io::Deliver(const std::vector<Input_Event>& events) {
                 Deliver_Key(event);
                 break;
             case Input_Event::Kind::Break:
+                caller_break_ = true;
                 loop_.Deliver_Break();
                 break;
             case Input_Event::Kind::Report: {
@@ -266,26 +274,17 @@ void Session_Io::Key_Typed() {
 }
 
 void Session_Io::Deliver_Key(const Input_Event& event) {
-    const uint64_t now = loop_.Real_Us();
     Key_Typed();
-    const bool esc_then_x = esc_at_us_ && now < *esc_at_us_ + Esc_Then_X_Us &&
-                            (event.key.character == 'x' || event.key.character == 'X');
-    esc_at_us_.reset();
-    if (event.key.character == 0x1B && !event.pasted) esc_at_us_ = now;
-    if (esc_then_x) {
-        hint_until_ = now + Way_Out_Hint_Us;
-        memo_.redraw = true;
-    } else if (hint_until_) {
-        hint_until_.reset();
-        memo_.redraw = true;
-    }
+    prompt_.Key(event.key.character, event.pasted, loop_.Real_Us());
     // Behind the size notice nobody sees what a key would do.
     if (Page_Hidden(writer_)) return;
-    if (event.key.character == Way_Out_Character && !event.pasted) {
-        if (const auto alt_x = Alt_Key('x')) loop_.Deliver_Key(*alt_x);
-        return;
-    }
-    loop_.Deliver_Key(event.key, event.pasted);
+    Pc_Key key = event.key;
+    if (const auto alt = Alt_Stand_In(key.character); alt && !event.pasted) key = *alt;
+    // The way out never waits behind typing.
+    if (key == Alt_Key('x'))
+        loop_.Deliver_Ahead(key);
+    else
+        loop_.Deliver_Key(key, event.pasted);
 }
 
 void Session_Io::Handle_Signals() {
@@ -335,7 +334,7 @@ std::optional<uint64_t> Session_Io::Timer_Due() {
     sooner(Decode_Due(decoder_));
     sooner(wire_.Due());
     sooner(clock_.Due());
-    sooner(hint_until_);
+    sooner(prompt_.Due());
     return due;
 }
 
@@ -354,7 +353,7 @@ void Session_Io::Run_Clock(uint64_t now_us) {
                 // The program leaves as on Alt-X, through its exit screen.
                 log_.Line(event == Door_Event::Time_Up ? "the caller's time is up"
                                                        : "the caller typed nothing too long");
-                if (const auto alt_x = Alt_Key('x')) loop_.Deliver_Key(*alt_x);
+                if (const auto alt_x = Alt_Key('x')) loop_.Deliver_Ahead(*alt_x);
                 break;
             case Door_Event::Overdue:
                 Lose("the program did not leave");
@@ -372,10 +371,7 @@ void Session_Io::Run_Timers(uint64_t now_us) {
     wire_.Check(now_us);
     Note_Lost();
     if (!lost_) Run_Clock(now_us);
-    if (hint_until_ && now_us >= *hint_until_) {
-        hint_until_.reset();
-        memo_.redraw = true;
-    }
+    if (prompt_.Run(now_us)) memo_.redraw = true;
 }
 
 void Session_Io::Finish(int code) {
@@ -386,12 +382,16 @@ void Session_Io::Finish(int code) {
     terminal_.Settle(Caller_Terminal::Settle_Us);
     Follow_Terminal();
     Present(loop_.Real_Us());
-    std::string out = Syncterm_Restore(terminal_.Cterm());
+    std::string out = Syncterm_Restore(terminal_.Syncterm_Extras());
     out += Profile_Reset_Bytes(writer_.profile);
     Send(out);
     wire_.Drain(Farewell_Ms);
     Note_Lost();
-    if (!lost_) log_.Line("end: the program ended with status " + std::to_string(code));
+    if (lost_) return;
+    if (caller_break_ && code == Ctrl_Break_Status)
+        log_.Line("end: the caller pressed Ctrl-C (Ctrl-Break)");
+    else
+        log_.Line("end: the program ended with status " + std::to_string(code));
 }
 
 // The connection of the command line: a DOOR32.SYS socket, or standard
@@ -468,12 +468,14 @@ int Run_Session(const Options& options, Program program) {
         start += " node " + std::to_string(connection.drop.node) + " alias " + connection.drop.alias;
     }
     log.Line(start);
-    log.Watch_Saves();
+    std::optional<Session_Io> io;
+    log.Watch_Saves([&io](const std::string& name) {
+        if (io) io->Saved(name);
+    });
     // One directory holds every caller's applications: none replaces another.
     platform::Keep_Existing_Files(true);
 
     // The caller hears the speaker as bells; --audio-out records it as well.
-    std::optional<Session_Io> io;
     const int code = Run_On_Host(options, program, Host_Sound(),
                                  {.make = [&]() -> platform::Host* {
                                       io.emplace(options, connection, signal_fd, log);

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <utility>
 
+#include "platform/files.h"
 #include "platform/trace.h"
 
 namespace frontends {
@@ -12,10 +14,26 @@ namespace frontends {
 namespace {
 
 Session_Log* Watched = nullptr;
+std::function<void(const std::string&)> Told_Saved;
+
+int64_t Value_Of(const platform::Trace_Record& record, std::string_view name) {
+    for (const auto& [key, value] : record.values) {
+        if (key == name) return value;
+    }
+    return 0;
+}
+
 // The name a file closed whole was saved under (on a board, perhaps not
-// the one it was created for).
+// the one it was created for); a refused one, the name it was for.
 void Save_Sink(const platform::Trace_Record& record) {
-    if (record.ev == "file_close" && Watched != nullptr) Watched->Line("saved " + record.text);
+    if (Watched == nullptr) return;
+    if (record.ev == "file_close") {
+        Watched->Line("saved " + record.text);
+        if (Told_Saved) Told_Saved(record.text);
+    } else if (record.ev == "file_refused") {
+        const int err = static_cast<int>(Value_Of(record, "errno"));
+        Watched->Line("refused " + record.text + ": " + platform::Refusal_Reason(err, record.text));
+    }
 }
 
 bool Same_File(int a, int b) {
@@ -46,6 +64,7 @@ Session_Log::~Session_Log() {
     if (Watched == this) {
         platform::Set_Trace_Sink(nullptr);
         Watched = nullptr;
+        Told_Saved = nullptr;
     }
     if (own_) std::fclose(file_);
 }
@@ -66,8 +85,9 @@ void Session_Log::Line(std::string_view text) {
     std::fflush(file_);
 }
 
-void Session_Log::Watch_Saves() {
+void Session_Log::Watch_Saves(std::function<void(const std::string& name)> saved) {
     Watched = this;
+    Told_Saved = std::move(saved);
     platform::Set_Trace_Sink(Save_Sink);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,10 @@ public:
     ~Session_Log();
 
     void Line(std::string_view text);
-    // Follows the machine's trace: "saved NAME" for each file closed whole.
-    void Watch_Saves();
+    // Follows the machine's trace: "saved NAME" for each file closed whole
+    // (and `saved` is told its name), "refused NAME: REASON" for each save
+    // the file system or the board's limit refused.
+    void Watch_Saves(std::function<void(const std::string& name)> saved = {});
 
 private:
     FILE* file_ = nullptr;

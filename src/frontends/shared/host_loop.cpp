@@ -62,11 +62,34 @@ void Host_Loop::Deliver_Key(Pc_Key key, bool pasted) {
         delivered_ = true;
         return;
     }
-    if (held_keys_.size() < Held_Key_Limit) {
-        held_keys_.push_back({key, pasted});
-        held_pasted_ += pasted;
-    }
+    Hold(key, pasted);
     Feed_Held_Keys();
+}
+
+void Host_Loop::Hold(Pc_Key key, bool pasted) {
+    if (held_keys_.size() >= held_limit_) {
+        // A command outweighs what was typed before it: it takes the newest
+        // typed character's place, so F10 after a flood still saves.
+        if (key.character >= ' ' || held_keys_.empty()) return;
+        const auto typed = std::find_if(held_keys_.rbegin(), held_keys_.rend(),
+                                        [](const Held_Key& held) { return held.key.character >= ' '; });
+        if (typed == held_keys_.rend()) return;
+        held_pasted_ -= typed->pasted;
+        held_keys_.erase(std::next(typed).base());
+    }
+    held_keys_.push_back({key, pasted});
+    held_pasted_ += pasted;
+}
+
+void Host_Loop::Deliver_Ahead(Pc_Key key) {
+    std::erase_if(held_keys_, [](const Held_Key& held) { return held.key.character >= ' '; });
+    held_pasted_ = 0;
+    for (const Held_Key& held : held_keys_)
+        held_pasted_ += held.pasted;
+    platform::Keyboard_Drop_Typed();
+    held_keys_.push_back({key, false});
+    Feed_Held_Keys();
+    delivered_ = true;
 }
 
 void Host_Loop::Deliver_Motion(int dx, int dy) {

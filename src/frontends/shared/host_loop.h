@@ -79,6 +79,15 @@ public:
     // a time, and the rest of the paste is dropped at the first one the
     // program refuses with a tone, or when a key is typed meanwhile.
     void Deliver_Key(Pc_Key key, bool pasted = false);
+    // A key that must not wait behind typing (a caller's way out): the
+    // typed characters held and those in the PC's buffer not yet read are
+    // dropped; the other keys before it (F10, Enter, Esc) stay, in order.
+    void Deliver_Ahead(Pc_Key key);
+    // How many keys are held at most (a caller's session holds only what
+    // the program takes in a few seconds). At the limit a typed character
+    // is dropped, as a full keyboard buffer drops it; any other key (Enter,
+    // Esc, F10, a cursor key) takes the place of the newest character held.
+    void Set_Held_Key_Limit(std::size_t limit) { held_limit_ = limit; }
     // Motion in mickeys; buttons 0 left, 1 right. A click released at once
     // is held down for Click_Hold_Us, so the program's polling sees it.
     void Deliver_Motion(int dx, int dy);
@@ -110,6 +119,7 @@ private:
     // reads what came and runs the timers.
     void Service(std::optional<uint64_t> limit_us, bool present);
     void Feed_Held_Keys();
+    void Hold(Pc_Key key, bool pasted);
     void Drop_Paste();
     std::optional<uint64_t> Release_Due() const;
     void Release_Buttons();
@@ -125,6 +135,7 @@ private:
     Host_Clock clock_;
     uint64_t start_ = 0;
     std::deque<Held_Key> held_keys_;
+    std::size_t held_limit_ = Held_Key_Limit;
     std::size_t held_pasted_ = 0;  // how many of them came in a paste
     std::size_t paste_mark_ = 0;   // the speaker timeline's length when the last pasted key went in
     struct Button {

@@ -303,14 +303,16 @@ void Bbs_Client::Hang_Up() {
 }
 
 Session_Process Start_Session(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                              int door_handle, int send_buffer, bool tcp) {
+                              int door_handle, int send_buffer, bool tcp,
+                              const std::vector<std::string>& wrapper) {
     int pair[2];
     if (!(tcp ? Tcp_Pair(pair) : socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0)) return {};
     if (send_buffer > 0) setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
     Session_Process process;
     process.dir = dir;
     process.err = dir / "stderr.txt";
-    std::vector<std::string> argv_text = {APPGEN_BINARY};
+    std::vector<std::string> argv_text = wrapper;
+    argv_text.push_back(APPGEN_BINARY);
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     const std::vector<char*> argv = test_support::Exec_Args(argv_text);
     const std::string err = process.err.string();
@@ -354,11 +356,32 @@ int Wait_Exit(Session_Process& process, int limit_ms) {
 
 std::vector<std::string> Wire_Keys(std::string_view script) {
     static const std::map<std::string, std::string, std::less<>> keys = {
-        {"Enter", "\r"},    {"Esc", "\x1b"},    {"Tab", "\t"},       {"Backspace", "\x7f"},
-        {"Up", "\x1b[A"},   {"Down", "\x1b[B"}, {"Right", "\x1b[C"}, {"Left", "\x1b[D"},
-        {"Home", "\x1b[H"}, {"End", "\x1b[K"},  {"F1", "\x1b[11~"},  {"F10", "\x1b[21~"},
-        {"Alt-X", "\x1bx"}, {"Ctrl-X", "\x18"}, {"PgUp", "\x1b[V"},  {"PgDn", "\x1b[U"},
+        {"Enter", "\r"},
+        {"Esc", "\x1b"},
+        {"Tab", "\t"},
+        {"Backspace", "\x7f"},
+        {"Up", "\x1b[A"},
+        {"Down", "\x1b[B"},
+        {"Right", "\x1b[C"},
+        {"Left", "\x1b[D"},
+        {"Home", "\x1b[H"},
+        {"End", "\x1b[K"},
+        {"F1", "\x1b[11~"},
+        {"F10", "\x1b[21~"},
+        {"Alt-X", "\x1bx"},
+        {"Ctrl-X", "\x18"},
+        {"PgUp", "\x1b[V"},
+        {"PgDn", "\x1b[U"},
         {"Space", " "},
+        {"Alt-D",
+         "\x1b"
+         "d"},
+        {"Alt-E",
+         "\x1b"
+         "e"},
+        {"Ctrl-D", "\x04"},
+        {"Ctrl-E", "\x05"},
+        {"Ctrl-C", "\x03"},
     };
     std::vector<std::string> out;
     std::size_t at = 0;
@@ -379,6 +402,13 @@ std::vector<std::string> Wire_Keys(std::string_view script) {
         at = end;
     }
     return out;
+}
+
+void Type(Bbs_Client& client, std::string_view keys) {
+    for (const std::string& bytes : Wire_Keys(keys)) {
+        client.Send(bytes);
+        client.Read_Until_Quiet(Key_Quiet_Ms);
+    }
 }
 
 std::filesystem::path Fresh_Dir(const std::string& name) {

@@ -94,7 +94,8 @@ private:
 // is that descriptor number (for a DOOR32.SYS) instead of its standard
 // input and output. `send_buffer` bytes, when given, is all the program's
 // end holds. With `tcp`, the two ends are a TCP connection over loopback
-// instead (a client can then reset it).
+// instead (a client can then reset it). A `wrapper` runs the program: its
+// words, then the program's.
 struct Session_Process {
     pid_t pid = -1;
     int fd = -1;
@@ -102,7 +103,8 @@ struct Session_Process {
     std::filesystem::path err;  // the program's standard error
 };
 Session_Process Start_Session(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                              int door_handle = -1, int send_buffer = 0, bool tcp = false);
+                              int door_handle = -1, int send_buffer = 0, bool tcp = false,
+                              const std::vector<std::string>& wrapper = {});
 // Closes the client's end with a reset (RST) instead of a FIN.
 void Reset_Connection(int fd);
 // The exit status, or -1 when it did not end within `limit_ms` (it is
@@ -110,8 +112,18 @@ void Reset_Connection(int fd);
 int Wait_Exit(Session_Process& process, int limit_ms);
 
 // The bytes a terminal sends for a key script's tokens (Enter, Esc, Tab,
-// the cursor keys, F1-F10, Alt-X, Ctrl-X and "text").
+// the cursor keys, F1-F10, Alt-X, Alt-D, Alt-E, Ctrl-X, Ctrl-D, Ctrl-E,
+// Ctrl-C and "text").
 std::vector<std::string> Wire_Keys(std::string_view script);
+
+// The program's first screen comes after its start-up delays (750 ms
+// each); later screens follow a key at once.
+constexpr int First_Quiet_Ms = 1'200;
+constexpr int Key_Quiet_Ms = 500;
+
+// Each key of the script sent as a caller types it, the screen read
+// until it is quiet after each.
+void Type(Bbs_Client& client, std::string_view keys);
 
 // A fresh directory for one test's files.
 std::filesystem::path Fresh_Dir(const std::string& name);

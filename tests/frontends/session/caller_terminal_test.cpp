@@ -33,6 +33,7 @@ struct Terminal_Case {
     bool settled_early = true;  // settled before the wait is over
     Charset charset = Charset::Cp437;
     bool palette = false;
+    bool keeps_alt_x = false;
     int cols = 80, rows = 25;
     std::string replies = {};
 };
@@ -57,7 +58,8 @@ TEST_P(Caller_Terminals, Facts_In_Options_Out) {
     EXPECT_EQ(profile.palette, c.palette);
     EXPECT_EQ(terminal.Cols(), c.cols);
     EXPECT_EQ(terminal.Rows(), c.rows);
-    EXPECT_EQ(terminal.Cterm().cterm, c.palette);
+    EXPECT_EQ(terminal.Syncterm_Extras().cterm, c.palette);
+    EXPECT_EQ(terminal.Keeps_Alt_X(), c.keeps_alt_x);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .naws_rows = 24,
                       .reports = {Cterm_Attributes, Font_State},
                       .palette = true,
+                      .keeps_alt_x = true,
                       .rows = 24,
                       .replies = "\x1b[=1n"},
         Terminal_Case{.name = "Syncterm_Without_Its_Font_State",
@@ -84,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       .reports = {Cterm_Attributes},
                       .settled_early = false,
                       .palette = true,
+                      .keeps_alt_x = true,
                       .replies = "\x1b[=1n"},
         Terminal_Case{.name = "Silent_Terminal_Waits",
                       .type = "",
@@ -91,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                       .naws_rows = 0,
                       .reports = {},
                       .settled_early = false},
+        Terminal_Case{.name = "Syncterm_Over_Telnet_Without_Answers",
+                      .type = "SyncTERM",
+                      .reports = {},
+                      .settled_early = false,
+                      .keeps_alt_x = true},
         Terminal_Case{.name = "Raw_Socket_Drop_File_Rows", .telnet = false, .page_length = 24, .rows = 24},
         Terminal_Case{.name = "Naws_Over_Drop_File", .page_length = 24}),
     Case_Name{});
@@ -119,6 +128,16 @@ TEST(Caller_Terminal, Profile_Follows_The_Facts) {
     EXPECT_EQ(terminal.Profile().charset, Charset::Cp437);
     terminal.Settle(Caller_Terminal::Settle_Us);
     EXPECT_EQ(terminal.Profile().charset, Charset::Utf8);
+}
+
+// A caller's Ctrl-X, Ctrl-D and Ctrl-E are Alt-X, Alt-D and Alt-E; no other
+// character stands in for a key.
+TEST(Caller_Keys, Ctrl_X_D_E_Stand_In_For_Their_Alt_Keys) {
+    EXPECT_EQ(Alt_Stand_In(0x18), Alt_Key('x'));
+    EXPECT_EQ(Alt_Stand_In(0x04), Alt_Key('d'));
+    EXPECT_EQ(Alt_Stand_In(0x05), Alt_Key('e'));
+    for (const int other : {0x00, 0x03, 0x1B, int{'x'}, int{'d'}, 0xAD})
+        EXPECT_EQ(Alt_Stand_In(static_cast<uint8_t>(other)), std::nullopt) << other;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "e2e/appgen_run.h"
 #include "frontends/ansi/screen_writer.h"
 #include "frontends/session/cterm_audio.h"
+#include "frontends/session/prompt_row.h"
 #include "platform/machine.h"
 #include "platform/vga_palette.h"
 
@@ -125,7 +126,8 @@ TEST(Cterm_Dump, Tone_Apcs_Are_Taken_Whole) {
 }
 
 // A whole session's bytes to a CTerm caller, up to the menu: the page the
-// headless run shows, and only audio APCs besides.
+// headless run shows with the way out over its prompt row (SyncTERM keeps
+// Alt-X), and only audio APCs besides.
 TEST(Cterm_Dump, Session_Menu_Is_The_Headless_Page) {
     const e2e::Run headless = e2e::Run_Script("Snap");
     Session_Process process = Start_Session(Fresh_Dir("cterm-menu"), {"--stdio", "--telnet"});
@@ -134,7 +136,9 @@ TEST(Cterm_Dump, Session_Menu_Is_The_Headless_Page) {
     Bbs_Client client(process.fd, options);
     client.Read_Until_Quiet(1'200);
     CTERM_DUMP_OR_SKIP(dump, client.Data());
-    EXPECT_EQ(Differences(*dump, Page_Of(headless.Snap(1))), "");
+    platform::Text_Page page = Page_Of(headless.Snap(1));
+    frontends::Paint_Prompt_Row(page, "Alt-X is your terminal's own here: press Ctrl-X to leave");
+    EXPECT_EQ(Differences(*dump, page), "");
     EXPECT_FALSE((*dump)["apc_strings"].empty()) << "the chirps";
     for (const auto& apc : (*dump)["apc_strings"])
         EXPECT_TRUE(apc["text"].get<std::string>().starts_with("SyncTERM:A;")) << apc["text"];

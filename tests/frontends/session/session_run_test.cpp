@@ -28,18 +28,6 @@ namespace fs = std::filesystem;
 using test_support::Case_Name;
 using test_support::PrintTo;
 
-// The program's first screen comes after its start-up delays (750 ms
-// each); later screens follow a key at once.
-constexpr int First_Quiet_Ms = 1'200;
-constexpr int Key_Quiet_Ms = 500;
-
-void Type(Bbs_Client& client, std::string_view keys) {
-    for (const std::string& bytes : Wire_Keys(keys)) {
-        client.Send(bytes);
-        client.Read_Until_Quiet(Key_Quiet_Ms);
-    }
-}
-
 struct Screen_Case {
     const char* name;
     std::string keys;
@@ -162,18 +150,48 @@ INSTANTIATE_TEST_SUITE_P(Places, Session_Way_Out,
                                            Way_Out_Case{"In_The_Help", "Enter F1"}),
                          Case_Name{});
 
-// A caller who types Esc then X, trying Alt-X, is shown the way out on the
-// prompt row; the keys do what they did.
-TEST(Session_Run, Esc_Then_X_Shows_The_Way_Out) {
-    const e2e::Run headless = e2e::Run_Script("Esc \"x\" Wait:7000 Snap");
-    Session_Process process = Start_Session(Fresh_Dir("esc-x"), {"--stdio", "--telnet"});
+// A caller whose terminal keeps Alt-X for itself (SyncTERM) reads the way
+// out on the prompt row for the first seconds, whenever the menu comes
+// back, and when they type Esc then X; the keys do what they did, and the
+// row is the program's again after a few seconds. A telnet caller, whose
+// Alt-X works, is never shown it.
+bool Way_Out_Shown(const Bbs_Client& client) {
+    return client.Screen().Row_Text(24).find("press Ctrl-X to leave") != std::string::npos;
+}
+
+constexpr int Note_Gone_Ms = 7'000;
+
+TEST(Session_Run, Way_Out_Shows_Where_The_Terminal_Keeps_Alt_X) {
+    const e2e::Run headless = e2e::Run_Script("Enter Esc Esc \"x\" Wait:7000 Snap");
+    Session_Process process = Start_Session(Fresh_Dir("way-out-cterm"), {"--stdio", "--telnet"});
+    Client_Options options;
+    options.cterm = true;
+    Bbs_Client client(process.fd, options);
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    EXPECT_TRUE(Way_Out_Shown(client)) << "the first seconds: " << client.Screen().Row_Text(24);
+    client.Read_Until_Quiet(Note_Gone_Ms, Note_Gone_Ms);
+    EXPECT_FALSE(Way_Out_Shown(client));
+    Type(client, "Enter");
+    EXPECT_FALSE(Way_Out_Shown(client)) << "a form's prompt row is its own";
+    Type(client, "Esc");
+    EXPECT_TRUE(Way_Out_Shown(client)) << "the menu back";
+    client.Read_Until_Quiet(Note_Gone_Ms, Note_Gone_Ms);
+    Type(client, "Esc \"x\"");
+    EXPECT_TRUE(Way_Out_Shown(client)) << "Esc then X";
+    client.Read_Until_Quiet(Note_Gone_Ms, Note_Gone_Ms);
+    EXPECT_EQ(client.Screen().Differences(headless.Snap(1)), "") << "the row the program's again";
+    client.Hang_Up();
+    EXPECT_EQ(Wait_Exit(process, 5'000), 128 + SIGHUP);
+}
+
+TEST(Session_Run, Way_Out_Is_Not_Shown_Where_Alt_X_Works) {
+    const e2e::Run headless = e2e::Run_Script("Snap Esc \"x\" Snap");
+    Session_Process process = Start_Session(Fresh_Dir("way-out-telnet"), {"--stdio", "--telnet"});
     Bbs_Client client(process.fd, {});
     client.Read_Until_Quiet(First_Quiet_Ms);
+    EXPECT_EQ(client.Screen().Differences(headless.Snap(1)), "") << "the first seconds";
     Type(client, "Esc \"x\"");
-    EXPECT_NE(client.Screen().Row_Text(24).find("press Ctrl-X to leave"), std::string::npos)
-        << client.Screen().Row_Text(24);
-    client.Read_Until_Quiet(7'000, 7'000);
-    EXPECT_EQ(client.Screen().Differences(headless.Snap(1)), "") << "the hint gone, the screen the program's";
+    EXPECT_EQ(client.Screen().Differences(headless.Snap(2)), "") << "Esc then X";
     client.Hang_Up();
     EXPECT_EQ(Wait_Exit(process, 5'000), 128 + SIGHUP);
 }
@@ -221,6 +239,7 @@ TEST(Session_Run, Caller_Of_24_Rows_Sees_The_Fitted_Page) {
     options.cterm = true;
     Bbs_Client client(process.fd, options);
     client.Read_Until_Quiet(First_Quiet_Ms);
+    client.Read_Until_Quiet(Note_Gone_Ms, Note_Gone_Ms);  // the way out's first seconds
     EXPECT_EQ(client.Screen().Differences(headless.Snap(1)), "");
     Type(client, "Enter \"SHADOW\"");
     EXPECT_EQ(client.Screen().Differences(headless.Snap(2)), "");

@@ -165,7 +165,11 @@ TEST(Telnet_Client, Fills_In_And_Saves_An_Application) {
     window.Keys("F10");
     ASSERT_TRUE(window.Wait_For(25, "[ALT-X] = EXiT"));
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(Differences(window.Rows(), menu.Snap(4)), "");
+    // The menu, with the name the file was saved under over its prompt row.
+    std::vector<std::string> saved = window.Rows();
+    EXPECT_NE(saved[23].find("Your application is saved as SHAD-cod.zor"), std::string::npos) << saved[23];
+    saved[23] = Telnet_Window::Trimmed(e2e::Row(menu.Snap(4), 24));
+    EXPECT_EQ(Differences(saved, menu.Snap(4)), "");
     window.Keys("M-x");
     // The exit screen stays, and telnet says the program closed the connection.
     EXPECT_TRUE(window.Wait_For_Anywhere("Connection closed by foreign host.", 5s));

@@ -214,6 +214,52 @@ TEST_F(Host_Loop_Test, Typed_Key_Ends_A_Paste) {
     EXPECT_EQ(io->loop.Held_Keys(), 0u);
 }
 
+// What the program has yet to read: the PC's buffer, then the held keys.
+std::string Keys_Left(Host_Loop& loop) {
+    std::string got;
+    for (;;) {
+        while (platform::Key_Pressed())
+            got += static_cast<char>(platform::Read_Key());
+        if (loop.Held_Keys() == 0) return got;
+        platform::Wait_For_Input();
+    }
+}
+
+// Held to 8 keys beyond the PC's 16: a flood of typing keeps its first 24
+// characters; a command key after it takes the newest one's place.
+TEST_F(Host_Loop_Test, Typing_Beyond_The_Held_Limit_Is_Dropped_But_Commands_Are_Kept) {
+    io->loop.Set_Held_Key_Limit(8);
+    io->input.push_back({Fake_Now, [](Host_Loop& loop) {
+                             for (int i = 0; i < 1'000; ++i)
+                                 loop.Deliver_Key({static_cast<uint8_t>('a' + i % 26), 0});
+                             loop.Deliver_Key({13, 0x1C});
+                             loop.Deliver_Key({0, 0x44});  // F10
+                         }});
+    platform::Wait_For_Input();
+    std::string want;
+    for (int i = 0; i < 22; ++i)
+        want += static_cast<char>('a' + i % 26);
+    want += "\r";
+    want += '\0';
+    want += '\x44';
+    EXPECT_EQ(Keys_Left(io->loop), want);
+}
+
+// A key delivered ahead goes before everything typed, held or in the
+// buffer, which is dropped; the keys that are not characters stay before
+// it, in order.
+TEST_F(Host_Loop_Test, Key_Delivered_Ahead_Goes_Before_Queued_Typing) {
+    io->input.push_back({Fake_Now, [](Host_Loop& loop) {
+                             for (int i = 0; i < 100; ++i)
+                                 loop.Deliver_Key({static_cast<uint8_t>(i == 3 ? 13 : 't'), 0});
+                             loop.Deliver_Key({0, 0x44});    // F10, held
+                             loop.Deliver_Ahead({0, 0x2D});  // Alt-X
+                             loop.Deliver_Key({'u', 0});
+                         }});
+    platform::Wait_For_Input();
+    EXPECT_EQ(Keys_Left(io->loop), std::string("\r\0\x44\0\x2Du", 6));
+}
+
 TEST_F(Host_Loop_Test, Held_Button_Returns_The_Wait_Every_200_Ms) {
     io->input.push_back({Fake_Now, [](Host_Loop& loop) { loop.Deliver_Button(0, true); }});
     platform::Wait_For_Input();
