@@ -127,6 +127,11 @@ TEST(Failed_Save, Reports_On_Row_24_Then_Keeps_The_Form_For_Another_Try_Or_Esc) 
     EXPECT_EQ(back["cursor"], form["cursor"]) << "not back on the same field";
     EXPECT_EQ(Bar_Entry(run.Snap(5)), 1) << "Esc did not go back to the menu";
     Expect_Directory_Untouched(run);
+    // Each refusal is traced with the name the file was for.
+    const std::vector<Json> refused = run.Events("file_refused");
+    ASSERT_EQ(refused.size(), 2u);
+    for (const Json& event : refused)
+        EXPECT_EQ(event["name"], "Blue-cod.zor");
 }
 
 TEST(Failed_Save, Answers_Kept_After_The_Report_Are_Saved_Once_The_Name_Is_Free) {

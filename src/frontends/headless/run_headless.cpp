@@ -73,7 +73,7 @@ void Write_Trace_Line(const platform::Trace_Record& record) {
     line["ev"] = record.ev;
     for (const auto& [key, value] : record.values)
         line[key] = value;
-    if (record.ev == "file_create") line["name"] = record.text;
+    if (record.ev == "file_create" || record.ev == "file_refused") line["name"] = record.text;
     const std::string text = Json_Line(line) + '\n';
     std::fwrite(text.data(), 1, text.size(), Headless.trace);
 }
