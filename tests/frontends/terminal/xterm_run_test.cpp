@@ -256,12 +256,15 @@ void Expect_Cursor_In_Field_Colour(const Picture& form) {
         }
     }
     ASSERT_GE(bottom, 0) << "no field on the screen";
-    // The underline: the field's two bottom rows, in its first cell of 8 dots.
+    // A cell is as wide as the xterm's font makes it: the field is 20 cells.
+    const int cell = form.Widest_Line_Of(Vga_Blue) / 20;
+    ASSERT_GE(cell, 5) << "the field is narrower than 20 cells";
+    // The underline: the field's two bottom rows, in its first cell.
     int first_cell = 0, second_cell = 0;
     for (int y = bottom - 1; y <= bottom; ++y) {
-        for (int x = left; x < left + 7; ++x) {
+        for (int x = left; x < left + cell - 1; ++x) {
             first_cell += form.At(x, y) == White;
-            second_cell += form.At(x + 8, y) == White;
+            second_cell += form.At(x + cell, y) == White;
         }
     }
     EXPECT_GE(first_cell, 10) << "no white underline under the field's first cell";
