@@ -48,5 +48,9 @@ const Form_Entry* Form_Of_Menu_Entry(int16_t entry);
 const Form_Entry* Form_Of_Suffix(std::string_view file_name);
 // The row of a definition of the table.
 const Form_Entry* Form_Of_Definition(const Form_Definition& form);
+// Field `field`'s plain label (1 to the form's count; "" past them): short,
+// plain ASCII, one of a kind in its form, for a column's header or what a
+// screen reader says of the field.
+std::string_view Field_Label(const Form_Definition& form, uint8_t field);
 
 }  // namespace forms

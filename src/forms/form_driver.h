@@ -13,7 +13,8 @@ namespace forms {
 
 struct Field_Row {
     uint8_t column, row, width;
-    std::string_view prompt;
+    std::string_view prompt;  // the form's own words, shown on the prompt row
+    std::string_view label;   // a short plain name: "Handle", "Voice number"
 };
 
 struct Form_Definition {

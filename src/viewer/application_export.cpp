@@ -33,8 +33,8 @@ void Append_Row(std::string& out, const std::vector<std::string>& cells) {
 
 std::vector<std::string> Header_Of(const forms::Form_Definition& form) {
     std::vector<std::string> cells = {"file", "form"};
-    for (uint8_t i = 0; i < form.field_count; ++i)
-        cells.push_back(data::Cp437_To_Utf8(form.fields[i].prompt));
+    for (uint8_t field = 1; field <= form.field_count; ++field)
+        cells.emplace_back(forms::Field_Label(form, field));
     return cells;
 }
 
@@ -58,7 +58,8 @@ std::string Json_Lines(const std::vector<Listed_Application>& applications) {
         object["form"] = forms::Form_Name(form);
         object["fields"] = nlohmann::ordered_json::array();
         for (uint8_t i = 0; i < form.field_count; ++i) {
-            object["fields"].push_back({{"prompt", data::Cp437_To_Utf8(form.fields[i].prompt)},
+            object["fields"].push_back({{"label", forms::Field_Label(form, static_cast<uint8_t>(i + 1))},
+                                        {"prompt", data::Cp437_To_Utf8(form.fields[i].prompt)},
                                         {"answer", data::Cp437_To_Utf8(application.answers[i])}});
         }
         // A host file name need not be UTF-8; what is not shows as U+FFFD.

@@ -10,14 +10,14 @@
 
 namespace viewer {
 
-// {"file": ..., "form": ..., "fields": [{"prompt": ..., "answer": ...}, ...]}
+// {"file": ..., "form": ..., "fields": [{"label": ..., "prompt": ..., "answer": ...}, ...]}
 // a line for each application, in the order of the list, the fields in the
 // order of the form.
 std::string Json_Lines(const std::vector<Listed_Application>& applications);
 
 // One block for each kind of form among the applications, in the order of
 // the main menu, blocks apart by an empty line: a header row of "file",
-// "form" and the form's prompts, then a row for each application of that
+// "form" and the fields' plain labels, then a row for each application of that
 // kind in the order of the list. Every cell is quoted (RFC 4180, lines end
 // in CR LF), and a cell that a spreadsheet would take for a formula (one
 // starting with = + - @, a tab or a carriage return) starts with a "'".

@@ -173,9 +173,11 @@ TEST_P(Viewer_Round_Trip, Json_And_Csv_Give_The_Typed_Answers_Beside_Their_Promp
     std::vector<std::string> row = {c.file, c.kind};
     for (std::size_t i = 0; i < answers.size(); ++i) {
         const std::string prompt = data::Cp437_To_Utf8(c.form->fields[i].prompt);
+        const std::string label(c.form->fields[i].label);
+        EXPECT_EQ(object["fields"][i]["label"], label) << "field " << i + 1;
         EXPECT_EQ(object["fields"][i]["prompt"], prompt) << "field " << i + 1;
         EXPECT_EQ(object["fields"][i]["answer"], answers[i].typed) << "field " << i + 1;
-        header.push_back(prompt);
+        header.push_back(label);
         row.push_back(answers[i].typed);
     }
 

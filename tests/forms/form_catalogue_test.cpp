@@ -85,6 +85,33 @@ TEST_P(Catalogue, Every_Prompt_Fits_Centred_On_The_Screen) {
     }
 }
 
+// A label heads a spreadsheet's column and is what a screen reader says:
+// short plain words, none twice in one form.
+TEST_P(Catalogue, Every_Field_Has_A_Short_Plain_Label_Of_Its_Own) {
+    const forms::Form_Definition& form = *GetParam().form;
+    std::set<std::string_view> labels;
+    for (uint8_t field = 1; field <= form.field_count; ++field) {
+        const std::string_view label = forms::Field_Label(form, field);
+        EXPECT_FALSE(label.empty()) << "field " << +field;
+        EXPECT_LE(label.size(), 30u) << "field " << +field << ": " << label;
+        for (const char ch : label)
+            EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << "field " << +field << ": " << label;
+        EXPECT_FALSE(label.starts_with(' ') || label.ends_with(' ')) << label;
+        EXPECT_TRUE(labels.insert(label).second) << "field " << +field << " repeats " << label;
+    }
+    EXPECT_EQ(forms::Field_Label(form, 0), "");
+    EXPECT_EQ(forms::Field_Label(form, static_cast<uint8_t>(form.field_count + 1)), "");
+}
+
+TEST(Field_Labels, Name_What_The_Screen_Shows_Beside_The_Field) {
+    EXPECT_EQ(forms::Field_Label(forms::Coder_Definition, 1), "Handle");
+    EXPECT_EQ(forms::Field_Label(forms::Coder_Definition, 5), "Voice number");
+    EXPECT_EQ(forms::Field_Label(forms::Courier_Definition, 12), "User reference 2");
+    EXPECT_EQ(forms::Field_Label(forms::Member_Definition, 18), "What you can do, continued");
+    EXPECT_EQ(forms::Field_Label(forms::HQ_Board_Definition, 15), "Uploads a day");
+    EXPECT_EQ(forms::Field_Label(forms::Distro_Definition, 4), "Real name");
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, Catalogue, ::testing::ValuesIn(All_Forms()), Case_Name());
 
 struct Prompt_Case {
