@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "desk/application_export.h"
+#include "desk/application_list.h"
 #include "frontends/front_end.h"
 #include "frontends/shared/png_writer.h"
 #include "frontends/shared/sdl_module.h"
@@ -19,8 +21,6 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "shell/program.h"
-#include "viewer/application_export.h"
-#include "viewer/application_list.h"
 
 namespace {
 
@@ -299,7 +299,7 @@ int Run_In_Front_End(const Command_Line& line, const frontends::Options& options
 // Every file refused is named on a line of its own; the others are still
 // shown or exported, and the status says that some were refused.
 int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
-    viewer::Application_List list = viewer::Read_Applications(line.view);
+    desk::Application_List list = desk::Read_Applications(line.view);
     for (const std::string& refusal : list.refused)
         std::fprintf(stderr, "appgen: %s\n", refusal.c_str());
     for (const std::string& directory : list.empty_directories)
@@ -307,7 +307,7 @@ int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
     const int status = list.refused.empty() ? 0 : Usage_Exit_Code;
     if (line.json || line.csv) {
         const std::string text =
-            line.json ? viewer::Json_Lines(list.applications) : viewer::Csv_Blocks(list.applications);
+            line.json ? desk::Json_Lines(list.applications) : desk::Csv_Blocks(list.applications);
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
             std::fprintf(stderr, "appgen: cannot write the applications: %s\n", std::strerror(errno));
             return Usage_Exit_Code;
@@ -316,7 +316,7 @@ int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
     }
     if (list.applications.empty()) return status;
     std::vector<forms::Application> shown;
-    for (viewer::Listed_Application& listed : list.applications)
+    for (desk::Listed_Application& listed : list.applications)
         shown.push_back(std::move(listed.application));
     forms::Set_Applications(std::move(shown));
     frontends::Options viewing = options;

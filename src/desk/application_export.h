@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "viewer/application_list.h"
+#include "desk/application_list.h"
 
-namespace viewer {
+namespace desk {
 
 // {"file": ..., "form": ..., "fields": [{"label": ..., "prompt": ..., "answer": ...}, ...]}
 // a line for each application, in the order of the list, the fields in the
@@ -23,4 +23,4 @@ std::string Json_Lines(const std::vector<Listed_Application>& applications);
 // starting with = + - @, a tab or a carriage return) starts with a "'".
 std::string Csv_Blocks(const std::vector<Listed_Application>& applications);
 
-}  // namespace viewer
+}  // namespace desk

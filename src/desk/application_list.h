@@ -8,7 +8,7 @@
 
 #include "forms/form_viewer.h"
 
-namespace viewer {
+namespace desk {
 
 struct Listed_Application {
     std::string path;  // as named, or the directory's name joined to the file's
@@ -38,4 +38,4 @@ constexpr std::size_t Largest_Read = 64 * 1024;
 // what the code page lacks shows as "?".
 std::string Screen_Name(const std::string& host_name);
 
-}  // namespace viewer
+}  // namespace desk

@@ -1,4 +1,4 @@
-#include "viewer/application_export.h"
+#include "desk/application_export.h"
 
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -7,7 +7,7 @@
 #include "forms/application_file.h"
 #include "forms/form_catalogue.h"
 
-namespace viewer {
+namespace desk {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::string Csv_Blocks(const std::vector<Listed_Application>& applications) {
     return out;
 }
 
-}  // namespace viewer
+}  // namespace desk

@@ -1,4 +1,4 @@
-#include "viewer/application_list.h"
+#include "desk/application_list.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "data/cp437.h"
 #include "forms/application_file.h"
 
-namespace viewer {
+namespace desk {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::string Screen_Name(const std::string& host_name) {
     return shown;
 }
 
-}  // namespace viewer
+}  // namespace desk
