@@ -90,13 +90,6 @@ std::size_t Number_Mark(std::string_view name) {
     return at;
 }
 
-// The name with its number: NAME~N-SUFFIX.
-std::string Numbered_Name(const std::string& name, int number) {
-    if (number == 1) return name;
-    const std::size_t at = Number_Mark(name);
-    return name.substr(0, at) + "~" + std::to_string(number) + name.substr(at);
-}
-
 // Puts `temp` over the file this run saved before under `own`'s name, when
 // that is still the file it wrote (not moved away, nor since someone
 // else's). False: it is not, and the save takes a free name instead.
@@ -149,6 +142,12 @@ int Claim_Free_Name(const std::string& temp, const std::string& name, std::strin
 }
 
 }  // namespace
+
+std::string Numbered_Name(const std::string& name, int number) {
+    if (number == 1) return name;
+    const std::size_t at = Number_Mark(name);
+    return name.substr(0, at) + "~" + std::to_string(number) + name.substr(at);
+}
 
 void Keep_Existing_Files(bool keep) {
     Board = Board_Saves{.keeping = keep, .own = {}};
@@ -208,7 +207,9 @@ std::string Host_File_Name(std::string_view dos_name) {
             name += ch;
         }
     }
-    if (name.empty() || name == "." || name == "..") name = "_" + name;
+    // Never hidden from a listing or a glob, never read as an option: "..",
+    // "-rf" and an empty handle save as "_..-cou.zor", "_-rf-mem.zor", "_-cod.zor".
+    if (name.empty() || name.front() == '.' || name.front() == '-') name = "_" + name;
     return name;
 }
 

@@ -32,9 +32,15 @@ struct Text_File {
 
 // The host file name for a DOS name (bytes of code page 437): "/", "\",
 // NUL and control characters become "_", code page 437 letters their UTF-8
-// form; "." and ".." and an empty name become names that cannot leave the
+// form; a name that would start with "." or "-" (or be empty) starts with
+// "_" instead, so it is never hidden, never an option, never leaves the
 // directory.
 std::string Host_File_Name(std::string_view dos_name);
+
+// The name with its number, for a name that is taken: NAME~N-SUFFIX, the
+// mark before the last "-" (a form's suffix), else before the extension,
+// else at the end; number 1 is the name itself.
+std::string Numbered_Name(const std::string& name, int number);
 
 // Whether a save may replace a file of the same name (the default, one
 // person saving their own file again), or never does: on a board, where one

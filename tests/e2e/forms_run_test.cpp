@@ -88,10 +88,10 @@ TEST_P(Form_Run, Esc_Saves_Nothing_And_The_Next_Visit_Starts_Empty_Then_F10_Save
     EXPECT_EQ(Row_Chars(again, 8).substr(static_cast<std::size_t>(c.handle_col - 1), 21), empty) << "field 1";
     EXPECT_EQ(Row_Chars(again, 9).substr(static_cast<std::size_t>(c.handle_col - 1), 21), empty) << "field 2";
 
-    EXPECT_EQ(Names(run.Events("file_create")), std::vector<std::string>{c.suffix})
+    EXPECT_EQ(Names(run.Events("file_create")), std::vector<std::string>{"_" + c.suffix})
         << "only the second visit saves";
-    EXPECT_EQ(Written_Files(run), std::set<std::string>{c.suffix});
-    EXPECT_EQ(run.File(c.suffix), Lines({}, c.count));
+    EXPECT_EQ(Written_Files(run), std::set<std::string>{"_" + c.suffix});
+    EXPECT_EQ(run.File("_" + c.suffix), Lines({}, c.count));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, Form_Run, ::testing::ValuesIn(Form_Cases), Case_Name());
@@ -209,8 +209,8 @@ const Help_Case Help_Cases[] = {
     {"Esc_Closes_It", "\"c\"", "", "Esc", 1, 13, "Blue-cod.zor"},
     {"F10_Closes_It_Without_Saving", "\"c\"", "", "F10", 1, 13, "Blue-cod.zor"},
     {"F1_Closes_It", "\"c\"", "", "F1", 1, 13, "Blue-cod.zor"},
-    {"Over_A_Field_It_Covers", "Down \"c\"", "Up Up Up Up Up Up Up Up", "Esc", 12, 19, "-cou.zor"},
-    {"Right_Button_Closes_It", "\"h\"", "Down Down", "Click:Right", 3, 15, "-hq.zor"},
+    {"Over_A_Field_It_Covers", "Down \"c\"", "Up Up Up Up Up Up Up Up", "Esc", 12, 19, "_-cou.zor"},
+    {"Right_Button_Closes_It", "\"h\"", "Down Down", "Click:Right", 3, 15, "_-hq.zor"},
 };
 
 class Help_Run : public ::testing::TestWithParam<Help_Case> {};

@@ -29,7 +29,7 @@ struct Path_Case {
 };
 
 const Path_Case Path_Cases[] = {
-    {"Parent_Directory", "../x", "../x", ".._x-cod.zor", nullptr},
+    {"Parent_Directory", "../x", "../x", "_.._x-cod.zor", nullptr},
     {"Root_Directory", "/etc", "/etc", "_etc-cod.zor", "/etc-cod.zor"},
     {"Leading_Slash_Cut_To_Four", "/lead", "/lead", "_lea-cod.zor", "/lea-cod.zor"},
     {"Inner_Slash", "a/b", "a/b", "a_b-cod.zor", nullptr},

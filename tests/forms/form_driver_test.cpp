@@ -26,11 +26,11 @@ struct Saved_Form {
 };
 
 const Saved_Form Saved_Forms[] = {
-    {"Coder", forms::Coder_Form, 13, "Blue-cod.zor", "-cod.zor"},
-    {"Courier", forms::Courier_Form, 19, "Blue-cou.zor", "-cou.zor"},
-    {"Member", forms::Member_Form, 18, "Blue-mem.zor", "-mem.zor"},
-    {"Distro", forms::Distro_Form, 15, "Blue-dis.zor", "-dis.zor"},
-    {"HQ_Board", forms::HQ_Board_Form, 15, "BlueF-hq.zor", "-hq.zor"},
+    {"Coder", forms::Coder_Form, 13, "Blue-cod.zor", "_-cod.zor"},
+    {"Courier", forms::Courier_Form, 19, "Blue-cou.zor", "_-cou.zor"},
+    {"Member", forms::Member_Form, 18, "Blue-mem.zor", "_-mem.zor"},
+    {"Distro", forms::Distro_Form, 15, "Blue-dis.zor", "_-dis.zor"},
+    {"HQ_Board", forms::HQ_Board_Form, 15, "BlueF-hq.zor", "_-hq.zor"},
 };
 
 class Saving : public Form_Test, public ::testing::WithParamInterface<Saved_Form> {};
@@ -92,7 +92,7 @@ const Handle_Case Handle_Cases[] = {
     {"Distro_Four_Characters", forms::Distro_Form, 15, "Blue Fox", "Blue-dis.zor"},
     {"HQ_Board_Five_Characters", forms::HQ_Board_Form, 15, "Blue Fox", "BlueF-hq.zor"},
     {"HQ_Board_Leading_Spaces", forms::HQ_Board_Form, 15, "  Al x", "Alx-hq.zor"},
-    {"Only_Spaces_Leave_The_Suffix", forms::Member_Form, 18, "   ", "-mem.zor"},
+    {"Only_Spaces_Leave_The_Suffix", forms::Member_Form, 18, "   ", "_-mem.zor"},
 };
 
 class Handle_Names : public Form_Test, public ::testing::WithParamInterface<Handle_Case> {};

@@ -337,18 +337,23 @@ TEST_P(Host_Names, Never_Leave_The_Current_Directory) {
     EXPECT_NE(host, ".");
     EXPECT_NE(host, "..");
     EXPECT_FALSE(host.empty());
+    EXPECT_NE(host.front(), '.');
+    EXPECT_NE(host.front(), '-');
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, Host_Names,
-    ::testing::Values(Name_Case{"Bob-cod.zor", "Bob-cod.zor"}, Name_Case{"../x", ".._x"},
+    ::testing::Values(Name_Case{"Bob-cod.zor", "Bob-cod.zor"}, Name_Case{"../x", "_.._x"},
                       Name_Case{"/etc", "_etc"}, Name_Case{"..", "_.."}, Name_Case{".", "_."},
                       Name_Case{"", "_"}, Name_Case{"a\\b", "a_b"}, Name_Case{std::string("a\0b", 3), "a_b"},
                       Name_Case{"\x01\x1F\x7F-hq.zor", "___-hq.zor"},
                       Name_Case{"\x84sa-cou.zor", "\xC3\xA4sa-cou.zor"},          // a umlaut
                       Name_Case{"\x9A\xE1-dis.zor", "\xC3\x9C\xC3\x9F-dis.zor"},  // U umlaut, sharp s
                       Name_Case{"\xB3\xDB", "\xE2\x94\x82\xE2\x96\x88"},          // line and block
-                      Name_Case{"...", "..."}, Name_Case{"-cod.zor", "-cod.zor"}));
+                      // Never hidden, never an option.
+                      Name_Case{"...", "_..."}, Name_Case{"-cod.zor", "_-cod.zor"},
+                      Name_Case{"..-cou.zor", "_..-cou.zor"}, Name_Case{"-rf-mem.zor", "_-rf-mem.zor"},
+                      Name_Case{".profile", "_.profile"}));
 
 TEST(Dos_Errors, Host_Errors_Map_To_Dos_Numbers) {
     struct Errno_Case {

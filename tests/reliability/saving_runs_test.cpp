@@ -44,9 +44,9 @@ struct Handle_Case {
 };
 
 const Handle_Case Handle_Cases[] = {
-    {"Two_Dots", "\"..\"", "..", "..-cod.zor"},
-    {"One_Dot", "\".\"", ".", ".-cod.zor"},
-    {"Dots_And_Slashes", "\"../..\"", "../..", ".._.-cod.zor"},
+    {"Two_Dots", "\"..\"", "..", "_..-cod.zor"},
+    {"One_Dot", "\".\"", ".", "_.-cod.zor"},
+    {"Dots_And_Slashes", "\"../..\"", "../..", "_.._.-cod.zor"},
     {"Control_Characters_Are_Not_Typed_Delete_Is_Mapped", "Char:1 \"a\" Char:31 \"b\" Char:127 \"c\"",
      "ab\x7f"
      "c",
