@@ -1,6 +1,6 @@
 # bash completion for appgen: its options (each once), the values of
-# --adapter, --palette and --charset, and file or directory names where an
-# option takes one (--view any number).
+# --adapter, --palette, --charset and --form, and file or directory names
+# where an option takes one (--view any number, and every word after --).
 
 _appgen()
 {
@@ -20,7 +20,11 @@ _appgen()
             COMPREPLY=($(compgen -W 'cp437 utf-8' -- "$cur"))
             return
             ;;
-        --keys-file | --trace | --audio-out | --door | --log | --view)
+        --form)
+            COMPREPLY=($(compgen -W 'coder courier member distro hq' -- "$cur"))
+            return
+            ;;
+        --keys-file | --trace | --audio-out | --door | --log | --view | --xlsx)
             _filedir
             return
             ;;
@@ -28,13 +32,15 @@ _appgen()
             _filedir -d
             return
             ;;
-        --keys | --heap | --stall-timeout | --idle-timeout | --help | --version)
+        --keys | --heap | --stall-timeout | --idle-timeout | --since | --help | --version)
             return
             ;;
     esac
     $split && return
-    # --view takes any number of files and directories.
-    if [[ $cur != -* && " ${words[*]:1:cword-1} " == *" --view "* ]]; then
+    # --view takes any number of files and directories; after --, every
+    # word is a name.
+    if [[ " ${words[*]:1:cword-1} " == *" -- "* ]] ||
+        [[ $cur != -* && " ${words[*]:1:cword-1} " == *" --view "* ]]; then
         _filedir
         return
     fi
@@ -42,7 +48,7 @@ _appgen()
     local options='--window --headless --keys --keys-file --snap-dir --trace --png
         --adapter --no-mouse --heap --audio-out --palette --door --stdio --telnet
         --charset --save-dir --log --stall-timeout --idle-timeout --view --json --csv
-        --help --version'
+        --xlsx --list --form --since --help --version'
     # Each option may be given once: those on the line already are not offered.
     local option word unused=()
     for option in $options; do

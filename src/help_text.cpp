@@ -125,9 +125,15 @@ const std::vector<Help_Section>& Help_Sections() {
          {
              {"--view FILE|DIR...",
               "application files, or every one in a directory, shown read-only in their forms, in the "
-              "terminal, the window or headless"},
+              "terminal, the window or headless: A accepts, R rejects, U undoes, N notes, / finds a handle"},
              {"--json", "with --view: printed as JSON instead, one a line, no screen"},
              {"--csv", "with --view: printed as CSV instead, a block a form, no screen"},
+             {"--xlsx FILE",
+              "with --view: written as a spreadsheet instead, a sheet a form, every answer text"},
+             {"--list", "with --view: one line a file (arrived, form, handle, file), then a count a form"},
+             {"--form KIND", "with --view: only coder, courier, member, distro or hq"},
+             {"--since DATE", "with --view: only what arrived from DATE (YYYY-MM-DD or YYYY-MM-DDTHH:MM) on"},
+             {"--", "every word after it is a file name, one starting with - too"},
          }},
         {"And:",
          "",

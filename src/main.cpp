@@ -14,6 +14,8 @@
 
 #include "desk/application_export.h"
 #include "desk/application_list.h"
+#include "desk/decisions.h"
+#include "desk/shown_name.h"
 #include "frontends/front_end.h"
 #include "frontends/shared/png_writer.h"
 #include "frontends/shared/sdl_module.h"
@@ -41,9 +43,15 @@ struct Command_Line {
     std::string adapter = "vga";
     bool no_mouse = false;
     std::string palette = "auto";
-    std::vector<std::string> view;  // --view FILE|DIR...
+    bool view = false;
+    std::vector<std::string> view_names;  // --view FILE|DIR...
+    std::vector<std::string> names;       // the same, after --
     bool json = false;
     bool csv = false;
+    bool list = false;
+    std::optional<std::string> xlsx;
+    std::optional<std::string> form;
+    std::optional<std::string> since;
 };
 
 // What the value of an option must be, in words that follow the option's
@@ -219,19 +227,39 @@ void Keep_Paths_Here(frontends::Options& options) {
     }
 }
 
-// The group's side: applications read back in their forms, or exported.
+// The group's desk: applications read back in their forms, or exported.
+// --view takes the names after it up to the next option; "--" ends the
+// options, and every word after it is a name, one starting with "-" too.
 void Add_Viewer_Options(Options_Builder& add, CLI::App& app, Command_Line& line) {
-    auto* view = add.Values("--view", line.view, "FILE|DIR",
+    auto* view = add.Values("--view", line.view_names, "FILE|DIR",
                             "Show application files, or every one in a directory, read-only in their forms",
-                            "application files or a directory of them");
+                            "application files or a directory of them")
+                     ->expected(0, -1);
+    app.add_option("names", line.names, "")->group("");
     auto* json =
         add.Flag("--json", line.json, "With --view: print the applications as JSON, one a line")->needs(view);
     auto* csv = add.Flag("--csv", line.csv, "With --view: print the applications as CSV, a block a form")
                     ->needs(view);
-    json->excludes(csv);
+    auto* list =
+        add.Flag("--list", line.list, "With --view: one line a file, then a count a form")->needs(view);
+    auto* xlsx = add.Value("--xlsx", line.xlsx, "FILE", "With --view: write a spreadsheet, a sheet a form",
+                           "a file name for the spreadsheet")
+                     ->needs(view);
+    add.Value("--form", line.form, "KIND", "With --view: only this kind of form", desk::Known_Kinds(),
+              [](const std::string& kind) { return desk::Form_Of_Kind(kind) != nullptr; })
+        ->needs(view);
+    add.Value("--since", line.since, "DATE", "With --view: only what arrived from then on",
+              "a date YYYY-MM-DD or a time YYYY-MM-DDTHH:MM",
+              [](const std::string& text) { return desk::Parse_Local_Time(text).has_value(); })
+        ->needs(view);
+    const std::vector<CLI::Option*> texts = {json, csv, list, xlsx};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (std::size_t j = i + 1; j < texts.size(); ++j)
+            texts[i]->excludes(texts[j]);
+    }
     for (const char* name : {"--door", "--stdio", "--save-dir"})
         view->excludes(app.get_option(name));
-    for (auto* text : {json, csv}) {
+    for (auto* text : texts) {
         for (const char* name : {"--headless", "--window"})
             text->excludes(app.get_option(name));
     }
@@ -296,33 +324,63 @@ int Run_In_Front_End(const Command_Line& line, const frontends::Options& options
     return frontends::Run_Terminal(options, program);
 }
 
-// Every file refused is named on a line of its own; the others are still
-// shown or exported, and the status says that some were refused.
-int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
-    desk::Application_List list = desk::Read_Applications(line.view);
+void Report_Refusals(const desk::Application_List& list) {
     for (const std::string& refusal : list.refused)
         std::fprintf(stderr, "appgen: %s\n", refusal.c_str());
     for (const std::string& directory : list.empty_directories)
         std::fprintf(stderr, "appgen: %s: no application files in it\n", directory.c_str());
-    const int status = list.refused.empty() ? 0 : Usage_Exit_Code;
-    if (line.json || line.csv) {
-        const std::string text =
-            line.json ? desk::Json_Lines(list.applications) : desk::Csv_Blocks(list.applications);
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "appgen: cannot write the applications: %s\n", std::strerror(errno));
-            return Usage_Exit_Code;
-        }
-        return status;
+}
+
+int Write_Out(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "appgen: cannot write the applications: %s\n", std::strerror(errno));
+        return Usage_Exit_Code;
     }
-    if (list.applications.empty()) return status;
-    std::vector<forms::Application> shown;
-    for (desk::Listed_Application& listed : list.applications)
-        shown.push_back(std::move(listed.application));
-    forms::Set_Applications(std::move(shown));
+    return 0;
+}
+
+// Every file refused is named on a line of its own; the others are still
+// shown or exported, and the status says that some were refused. In the
+// viewer the refusals are counted on the status row and named after it.
+int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
+    std::vector<std::string> names = line.view_names;
+    names.insert(names.end(), line.names.begin(), line.names.end());
+    desk::Selection selection;
+    if (line.form) selection.form = desk::Form_Of_Kind(*line.form);
+    if (line.since) selection.since = desk::Parse_Local_Time(*line.since);
+    desk::Application_List list = desk::Read_Applications(names, selection);
+    const bool exporting = line.json || line.csv || line.list || line.xlsx;
+    if (exporting) {
+        Report_Refusals(list);
+        const int status = list.refused.empty() ? 0 : Usage_Exit_Code;
+        int written = 0;
+        if (line.json) written = Write_Out(desk::Json_Lines(list.applications));
+        if (line.csv) written = Write_Out(desk::Csv_Blocks(list.applications));
+        if (line.list) written = Write_Out(desk::Listing(list.applications));
+        if (line.xlsx) {
+            std::fprintf(stderr, "appgen: --xlsx: this build has no spreadsheet writer\n");
+            written = Usage_Exit_Code;
+        }
+        return written != 0 ? written : status;
+    }
+    if (list.applications.empty()) {
+        Report_Refusals(list);
+        return list.refused.empty() ? 0 : Usage_Exit_Code;
+    }
+    std::vector<std::string> watched;
+    for (const std::string& name : names) {
+        std::error_code error;
+        if (std::filesystem::is_directory(name, error)) watched.push_back(name);
+    }
+    // Headless keys come from a script: arrivals are looked for between keys.
+    desk::Board_Desk board(list, selection, watched, !line.headless);
+    forms::Set_Applications(board.Applications(), &board);
     frontends::Options viewing = options;
     viewing.hold_last_screen = false;
     const int code = Run_In_Front_End(line, viewing, shell::Viewer_Entry);
-    return code != 0 ? code : status;
+    forms::Set_Applications({});
+    Report_Refusals(list);
+    return code != 0 ? code : list.refused.empty() ? 0 : Usage_Exit_Code;
 }
 
 }  // namespace
@@ -360,7 +418,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "appgen: --telnet needs --stdio or --door\n");
         return Usage_Exit_Code;
     }
-    if (!line.view.empty()) return Run_Viewer(line, options);
+    line.view = app.get_option("--view")->count() > 0;
+    // --view followed by an option or nothing stands for no name of its own.
+    std::erase(line.view_names, std::string{});
+    if (!line.names.empty() && !line.view) {
+        std::fprintf(stderr, "appgen: appgen takes options only, not '%s' (appgen --help lists them)\n",
+                     desk::Shown_Name(line.names.front()).c_str());
+        return Usage_Exit_Code;
+    }
+    if (line.view && line.view_names.empty() && line.names.empty()) {
+        std::fprintf(stderr, "appgen: --view needs application files or a directory of them\n");
+        return Usage_Exit_Code;
+    }
+    if (line.view) return Run_Viewer(line, options);
     if (line.save_dir) Keep_Paths_Here(options);
     if (line.save_dir && chdir(line.save_dir->c_str()) != 0) {
         std::fprintf(stderr, "appgen: --save-dir %s: %s\n", line.save_dir->c_str(), std::strerror(errno));

@@ -1,9 +1,11 @@
 #include "desk/application_export.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "data/cp437.h"
+#include "desk/shown_name.h"
 #include "forms/application_file.h"
 #include "forms/form_catalogue.h"
 
@@ -32,7 +34,7 @@ void Append_Row(std::string& out, const std::vector<std::string>& cells) {
 }
 
 std::vector<std::string> Header_Of(const forms::Form_Definition& form) {
-    std::vector<std::string> cells = {"file", "form"};
+    std::vector<std::string> cells = {"file", "form", "received"};
     for (uint8_t field = 1; field <= form.field_count; ++field)
         cells.emplace_back(forms::Field_Label(form, field));
     return cells;
@@ -40,7 +42,8 @@ std::vector<std::string> Header_Of(const forms::Form_Definition& form) {
 
 std::vector<std::string> Row_Of(const Listed_Application& listed) {
     const forms::Application& application = listed.application;
-    std::vector<std::string> cells = {listed.path, std::string(forms::Form_Name(*application.form))};
+    std::vector<std::string> cells = {
+        Shown_Name(listed.path), std::string(forms::Form_Name(*application.form)), Iso_Time(listed.received)};
     for (const std::string& answer : application.answers)
         cells.push_back(data::Cp437_To_Utf8(answer));
     return cells;
@@ -54,15 +57,17 @@ std::string Json_Lines(const std::vector<Listed_Application>& applications) {
         const forms::Application& application = listed.application;
         const forms::Form_Definition& form = *application.form;
         nlohmann::ordered_json object;
-        object["file"] = listed.path;
+        // Exact where the name is UTF-8 (a control character as JSON's own
+        // escape); a name with bytes no JSON string holds as Shown_Name shows it.
+        object["file"] = Is_Utf8(listed.path) ? listed.path : Shown_Name(listed.path);
         object["form"] = forms::Form_Name(form);
+        object["received"] = Iso_Time(listed.received);
         object["fields"] = nlohmann::ordered_json::array();
         for (uint8_t i = 0; i < form.field_count; ++i) {
             object["fields"].push_back({{"label", forms::Field_Label(form, static_cast<uint8_t>(i + 1))},
                                         {"prompt", data::Cp437_To_Utf8(form.fields[i].prompt)},
                                         {"answer", data::Cp437_To_Utf8(application.answers[i])}});
         }
-        // A host file name need not be UTF-8; what is not shows as U+FFFD.
         out += object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
         out += '\n';
     }
@@ -81,6 +86,28 @@ std::string Csv_Blocks(const std::vector<Listed_Application>& applications) {
         if (!out.empty()) out += "\r\n";
         Append_Row(out, Header_Of(*form.definition));
         out += block;
+    }
+    return out;
+}
+
+std::string Listing(const std::vector<Listed_Application>& applications) {
+    std::string out;
+    for (const Listed_Application& listed : applications) {
+        const forms::Application& application = listed.application;
+        const std::string handle =
+            application.answers.empty() ? "" : data::Cp437_To_Utf8(application.answers[0]);
+        std::string line =
+            Short_Time(listed.received) + "  " + std::string(forms::Form_Name(*application.form));
+        line.resize(std::max<std::size_t>(line.size(), 38), ' ');
+        line += "  " + Shown_Name(handle);
+        line.resize(std::max<std::size_t>(line.size(), 62), ' ');
+        out += line + "  " + Shown_Name(listed.path) + "\n";
+    }
+    for (const forms::Form_Entry& form : forms::Form_Table) {
+        const auto count = std::count_if(applications.begin(), applications.end(), [&](const auto& listed) {
+            return listed.application.form == form.definition;
+        });
+        if (count > 0) out += std::to_string(count) + " " + std::string(form.name) + "\n";
     }
     return out;
 }

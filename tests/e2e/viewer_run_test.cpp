@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,12 +105,22 @@ std::string Form_Keys(const Form_Case& c, const std::vector<Answer>& answers) {
     return keys + " Snap Up Snap F10 Alt-X";
 }
 
-const std::string Viewer_Keys_Chars = "[ESC] QUiT  [PgUp] PREViOUS  [PgDn] NEXT  \xB3";
+// Row 25 of the viewer: the way out, then which file of how many, its form,
+// when it arrived (as "TIME": the test's clock is not the file's) and its name.
+std::string Viewer_Status(const std::string& position, const std::string& name) {
+    const forms::Form_Entry* form = forms::Form_Of_Suffix(name);
+    return "[ESC] QUiT \xB3 " + position + "  " + std::string(form ? form->name : "?") + "  TIME  " + name;
+}
 
-// Row 25 of the viewer: its keys, then which file of how many.
-std::string Viewer_Status(const std::string& label) {
-    std::string row = Viewer_Keys_Chars + label;
-    row.resize(80, ' ');
+// The form's status colours, the bar after "[ESC] QUiT ".
+const std::string Viewer_Status_Attrs = std::string(11, '\x3B') + '\x30' + std::string(68, '\x3B');
+
+// Row 25 as shown, the time it names as "TIME", without the blanks at its end.
+std::string Status_Row(const Json& snap) {
+    std::string row = std::regex_replace(Row_Chars(snap, 25),
+                                         std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}"), "TIME");
+    while (!row.empty() && row.back() == ' ')
+        row.pop_back();
     return row;
 }
 
@@ -139,8 +150,8 @@ TEST_P(Viewer_Round_Trip, Shows_The_Saved_Answers_In_The_Cells_The_Applicant_Saw
         const Json form = typed.Snap(n);
         const Json view = viewed.Snap(n);
         EXPECT_EQ(Differences(Page(view), Page(form), Above_The_Status_Row), "") << "snapshot " << n;
-        EXPECT_EQ(Row_Chars(view, 25), Viewer_Status(std::string(" 1/1  ") + c.file));
-        EXPECT_EQ(Row_Attrs(view, 25), Form_Status_Attrs) << "the form's status colours";
+        EXPECT_EQ(Status_Row(view), Viewer_Status("1/1", c.file));
+        EXPECT_EQ(Row_Attrs(view, 25), Viewer_Status_Attrs) << "the form's status colours";
         EXPECT_EQ(view["palette"], form["palette"]);
         EXPECT_EQ(view["font"], "styled");
         EXPECT_EQ(form["font"], "styled");
@@ -169,8 +180,12 @@ TEST_P(Viewer_Round_Trip, Json_And_Csv_Give_The_Typed_Answers_Beside_Their_Promp
     EXPECT_EQ(object["file"], c.file);
     EXPECT_EQ(object["form"], c.kind);
     ASSERT_EQ(object["fields"].size(), answers.size());
-    std::vector<std::string> header = {"file", "form"};
-    std::vector<std::string> row = {c.file, c.kind};
+    const std::string received = object["received"];
+    EXPECT_TRUE(std::regex_match(
+        received, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}[-+][0-9]{2}:[0-9]{2}")))
+        << received;
+    std::vector<std::string> header = {"file", "form", "received"};
+    std::vector<std::string> row = {c.file, c.kind, received};
     for (std::size_t i = 0; i < answers.size(); ++i) {
         const std::string prompt = data::Cp437_To_Utf8(c.form->fields[i].prompt);
         const std::string label(c.form->fields[i].label);
@@ -262,7 +277,8 @@ TEST_P(Viewer_Bad_File, Is_Named_On_One_Line_And_The_Good_File_Still_Comes_Out) 
         e2e::Run_Appgen({"--view", c.file, "Good-cod.zor", "--headless", "--keys", "Snap Esc"}, options);
     EXPECT_EQ(shown.status, 2);
     EXPECT_EQ(shown.err, "appgen: " + c.message + "\n");
-    EXPECT_EQ(Row_Chars(shown.Snap(1), 25), Viewer_Status(" 1/1  Good-cod.zor"));
+    EXPECT_EQ(Status_Row(shown.Snap(1)),
+              " 1 shown, 1 refused: see after \xB3 1/1  coder  TIME  Good-cod.zor");
     EXPECT_EQ(shown.File("Good-cod.zor"), good);
     if (std::string(c.name) != "Missing") {
         EXPECT_EQ(shown.File(c.file), c.content) << "the bad file as it was";
@@ -291,15 +307,15 @@ TEST(Viewer_Files, View_Given_Twice_Takes_The_Files_Of_Both_In_Their_Order) {
 }
 
 // A host name is UTF-8 as a rule: the status row shows it in code page 437,
-// "?" for what the code page lacks; JSON keeps it, U+FFFD for bytes that
-// are no UTF-8.
+// "?" for what the code page lacks; JSON keeps it, and a name with bytes
+// that are no UTF-8 as the messages show it.
 TEST(Viewer_Files, A_Name_Beyond_Ascii_Shows_On_The_Status_Row_And_In_Json) {
     const std::string name = "\xC3\x9Cn\xC3\xAF\xE2\x98\x83-cod.zor";  // Ünï☃
     const Files files = {{name, Coder_Lines(13)}, {"\xFF-mem.zor", Coder_Lines(18)}};
     const e2e::Run shown =
         e2e::Run_Appgen({"--view", name, "--headless", "--keys", "Snap Esc"}, With_Files(files));
     EXPECT_EQ(shown.status, 0) << shown.err;
-    EXPECT_EQ(Row_Chars(shown.Snap(1), 25), Viewer_Status(" 1/1  \x9An\x8B?-cod.zor"));
+    EXPECT_EQ(Status_Row(shown.Snap(1)), Viewer_Status("1/1", "\x9An\x8B?-cod.zor"));
     const e2e::Run json = e2e::Run_Appgen({"--view", name, "\xFF-mem.zor", "--json"}, With_Files(files));
     EXPECT_EQ(json.status, 0) << json.err;
     std::istringstream lines(json.out);
@@ -307,7 +323,7 @@ TEST(Viewer_Files, A_Name_Beyond_Ascii_Shows_On_The_Status_Row_And_In_Json) {
     std::getline(lines, line);
     EXPECT_EQ(Json::parse(line)["file"], name);
     std::getline(lines, line);
-    EXPECT_EQ(Json::parse(line)["file"], "\xEF\xBF\xBD-mem.zor");
+    EXPECT_EQ(Json::parse(line)["file"], "\\xFF-mem.zor") << "as every message shows it";
 }
 
 TEST(Viewer_Files, A_Suffix_In_Capitals_Is_The_Same_Form_As_Dos_Names_Are) {
@@ -326,7 +342,7 @@ TEST(Viewer_Files, Neither_A_Fifo_Nor_A_Directory_Named_Like_An_Application_Hold
     EXPECT_FALSE(run.timed_out);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err,
-              "appgen: Pipe-cod.zor: is not a regular file\n"
+              "appgen: Pipe-cod.zor: is a FIFO, not a regular file\n"
               "appgen: box/Sub-mem.zor: is a directory\n");
     EXPECT_EQ(run.out, "");
 }
@@ -405,8 +421,8 @@ TEST(Viewer_Directory, PgDn_And_A_Click_Go_On_PgUp_Goes_Back_And_The_Ends_Sound_
     const std::vector<int> shown = {1, 2, 3, 2, 1, 1};
     for (std::size_t n = 0; n < shown.size(); ++n) {
         const int index = shown[n];
-        EXPECT_EQ(Row_Chars(run.Snap(static_cast<int>(n + 1)), 25),
-                  Viewer_Status(" " + std::to_string(index) + "/6  " + Newest_First[index - 1]))
+        EXPECT_EQ(Status_Row(run.Snap(static_cast<int>(n + 1))),
+                  Viewer_Status(std::to_string(index) + "/6", Newest_First[index - 1]))
             << "snapshot " << n + 1;
     }
     EXPECT_EQ(run.Events("sound").size(), 1u) << "PgUp on the first file";
@@ -438,15 +454,18 @@ TEST(Viewer_Terminal, Shows_A_Directory_In_Tmux_Pages_With_PgDn_And_Leaves_With_
     {
         test_support::Tmux_Pane pane(script.string());
         ASSERT_TRUE(pane.Started()) << "tmux did not start";
-        ASSERT_TRUE(pane.Wait_Shows("1/6  Axe-dis.zor")) << pane.Screen_Text();
+        ASSERT_TRUE(pane.Wait_Shows("1/6  distribution site")) << pane.Screen_Text();
+        EXPECT_TRUE(pane.Shows("Axe-dis.zor")) << pane.Screen_Text();
         EXPECT_TRUE(pane.Shows("Enter you handle here...")) << "field 1's prompt:\n" << pane.Screen_Text();
         EXPECT_TRUE(pane.Shows("[distro")) << pane.Screen_Text();
         pane.Keys("NPage");
-        ASSERT_TRUE(pane.Wait_Shows("2/6  Bolt-dis.zor")) << pane.Screen_Text();
+        ASSERT_TRUE(pane.Wait_Shows("2/6  distribution site")) << pane.Screen_Text();
+        EXPECT_TRUE(pane.Shows("Bolt-dis.zor")) << pane.Screen_Text();
         pane.Keys("Down");
         ASSERT_TRUE(pane.Wait_Shows("Enter YOUR current affiliations...")) << pane.Screen_Text();
         pane.Keys("NPage");
-        ASSERT_TRUE(pane.Wait_Shows("3/6  Blue~2-cod.zor")) << pane.Screen_Text();
+        ASSERT_TRUE(pane.Wait_Shows("3/6  coder")) << pane.Screen_Text();
+        EXPECT_TRUE(pane.Shows("Blue~2-cod.zor")) << pane.Screen_Text();
         EXPECT_TRUE(pane.Shows("Handle       [second")) << pane.Screen_Text();
         pane.Keys("Escape");
         ASSERT_TRUE(pane.Wait_File("stty.after")) << "the viewer did not end:\n" << pane.Screen_Text();

@@ -218,8 +218,11 @@ TEST_F(Window_Run, Alt_X_Ends_With_0_And_The_Last_Screen_Stays_Until_A_Key) {
 
 // A reviewer opens many: Esc closes the viewer's window with no key more.
 TEST_F(Window_Run, The_Viewer_Shows_An_Application_And_Esc_Closes_The_Window_At_Once) {
-    forms::Set_Applications(
-        {{"Blue-cod.zor", &forms::Coder_Definition, std::vector<std::string>(13, "Blue")}});
+    forms::Application application;
+    application.name = "Blue-cod.zor";
+    application.form = &forms::Coder_Definition;
+    application.answers = std::vector<std::string>(13, "Blue");
+    forms::Set_Applications({application});
     frontends::Set_Frame_Observer([](SDL_Renderer* renderer) {
         const auto& page = platform::Visible_Page();
         if (Seen.stage == 0 && frontends::Font_Name() == "styled" && page[(7 * 80 + 14) * 2] == 'B') {
