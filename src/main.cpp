@@ -16,6 +16,7 @@
 #include "desk/application_list.h"
 #include "desk/decisions.h"
 #include "desk/shown_name.h"
+#include "desk/spreadsheet_export.h"
 #include "frontends/front_end.h"
 #include "frontends/shared/png_writer.h"
 #include "frontends/shared/sdl_module.h"
@@ -177,7 +178,9 @@ std::string Version_Text() {
            " build)\n"
            "front ends: terminal yes, headless yes, window " +
            window + "\nheadless pictures: PNG " + Yes_No(frontends::Png_Available()) +
-           "\nsound: WAV file (--audio-out) yes, audio device " + (module ? "yes (through SDL2)" : "no");
+           "\nsound: WAV file (--audio-out) yes, audio device " + (module ? "yes (through SDL2)" : "no") +
+           "\nspreadsheets (--xlsx): " +
+           (desk::Spreadsheet_Available() ? "yes" : "no (built without libxlsxwriter)");
 }
 
 std::string Directory_Check(const std::string& name) {
@@ -358,8 +361,11 @@ int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
         if (line.csv) written = Write_Out(desk::Csv_Blocks(list.applications));
         if (line.list) written = Write_Out(desk::Listing(list.applications));
         if (line.xlsx) {
-            std::fprintf(stderr, "appgen: --xlsx: this build has no spreadsheet writer\n");
-            written = Usage_Exit_Code;
+            if (const std::string fault = desk::Write_Spreadsheet(*line.xlsx, list.applications);
+                !fault.empty()) {
+                std::fprintf(stderr, "appgen: --xlsx: %s\n", fault.c_str());
+                written = Usage_Exit_Code;
+            }
         }
         return written != 0 ? written : status;
     }

@@ -82,7 +82,7 @@ void Add_Opened(Application_List& list, Opened& opened, std::vector<Listed_Appli
     listed.application.name = Screen_Name(file_name);
     listed.application.form = form;
     listed.application.answers = std::move(answers);
-    listed.application.received = Short_Time(listed.received);
+    listed.application.received = Status_Time(listed.received);
     listed.application.decision = Decision_Of_Place(opened.path);
     listed.application.note = Read_Note(opened.path);
     out.push_back(std::move(listed));
@@ -278,6 +278,16 @@ std::string Iso_Time(Clock::time_point time) {
 
 std::string Short_Time(Clock::time_point time) {
     return Format(time, "%Y-%m-%d %H:%M");
+}
+
+std::string Status_Time(Clock::time_point time) {
+    // The month in letters of its own, whatever the locale: the day is never
+    // taken for the month, and the row stays code page 437.
+    constexpr std::array<std::string_view, 12> Months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::tm local = Local(time);
+    return std::to_string(local.tm_mday) + " " + std::string(Months[static_cast<std::size_t>(local.tm_mon)]) +
+           " " + std::to_string(local.tm_year + 1900) + " " + Format(time, "%H:%M");
 }
 
 }  // namespace desk

@@ -77,7 +77,9 @@ std::string Known_Kinds();
 std::optional<Clock::time_point> Parse_Local_Time(std::string_view text);
 // ISO 8601 with the local offset: "2027-01-03T21:40:07+01:00".
 std::string Iso_Time(Clock::time_point time);
-// For the status row and a listing: "2027-01-03 21:40".
+// For a listing: "2027-01-03 21:40".
 std::string Short_Time(Clock::time_point time);
+// For the status row: "3 Jan 2027 21:40".
+std::string Status_Time(Clock::time_point time);
 
 }  // namespace desk

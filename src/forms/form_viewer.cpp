@@ -59,12 +59,14 @@ std::string Status_Left() {
 // form it is), the note at its end.
 std::string Status_Info(std::size_t index, std::size_t width) {
     const Application& application = Applications[index];
+    // Two blanks apart where the row has room, one where it is short.
+    const std::string gap = width >= 60 ? "  " : " ";
     std::string info = " " + std::to_string(index + 1) + "/" + std::to_string(Applications.size());
-    info += "  " + std::string(Form_Name(*application.form));
-    if (!application.received.empty()) info += "  " + application.received;
+    info += gap + std::string(Form_Name(*application.form));
+    if (!application.received.empty()) info += gap + application.received;
     const std::string_view decided = Decision_Word(application.decision);
-    if (!decided.empty()) info += "  " + std::string(decided);
-    info += "  ";
+    if (!decided.empty()) info += gap + std::string(decided);
+    info += gap;
     const std::string& name = application.name;
     const std::string note = application.note.empty() ? "" : "  note: " + application.note;
     const std::size_t room = info.size() < width ? width - info.size() : 0;

@@ -19,7 +19,7 @@ struct Application {
     std::string name;  // for the status row, in code page 437
     const Form_Definition* form = nullptr;
     std::vector<std::string> answers;  // one a field, in field order
-    std::string received;              // "2027-01-03 21:40", for the status row
+    std::string received;              // "3 Jan 2027 21:40", for the status row
     Decision decision = Decision::Undecided;
     std::string note;    // one line, in code page 437; "" for none
     std::size_t id = 0;  // the desk's own number for it
