@@ -218,16 +218,19 @@ std::string Read_File_Bytes(const std::string& path, std::string& bytes, struct 
     return fault;
 }
 
-std::string Screen_Name(const std::string& host_name) {
-    const std::string escaped = Shown_Name(host_name);
+std::string Cp437_Of_Utf8(std::string_view utf8) {
     std::string shown;
     std::size_t at = 0;
-    while (at < escaped.size()) {
-        const std::optional<char32_t> u = data::Next_Code_Point(escaped, at);
+    while (at < utf8.size()) {
+        const std::optional<char32_t> u = data::Next_Code_Point(utf8, at);
         const std::optional<uint8_t> code = u ? data::Cp437_From_Unicode(*u) : std::nullopt;
         shown += code && *code >= 0x20 ? static_cast<char>(*code) : '?';
     }
     return shown;
+}
+
+std::string Screen_Name(const std::string& host_name) {
+    return Cp437_Of_Utf8(Shown_Name(host_name));
 }
 
 const forms::Form_Definition* Form_Of_Kind(std::string_view kind) {

@@ -65,6 +65,9 @@ constexpr std::size_t Largest_Read = 64 * 1024;
 // A host file name in code page 437 for the PC's screen, escaped as
 // Shown_Name escapes it; what the code page lacks shows as "?".
 std::string Screen_Name(const std::string& host_name);
+// UTF-8 text in code page 437 for the screen; what the code page lacks, and
+// a control character, shows as "?".
+std::string Cp437_Of_Utf8(std::string_view utf8);
 
 // The form a word names: coder, courier, member, distro (or distribution
 // site), hq (or headquarters board); case-blind. Null for none.

@@ -25,8 +25,6 @@ constexpr std::string_view Accepted_Place = "accepted";
 constexpr std::string_view Rejected_Place = "rejected";
 constexpr std::string_view Note_Suffix = ".note";
 constexpr std::size_t Longest_Note = 4096;
-// A name taken this often over gives up, as a board's save does.
-constexpr int Most_Free_Name_Tries = 9'999;
 
 std::string Parent_Of(const std::string& path) {
     const fs::path parent = fs::path(path).parent_path();
@@ -35,41 +33,6 @@ std::string Parent_Of(const std::string& path) {
 
 std::string Place_Name(forms::Decision decision) {
     return std::string(decision == forms::Decision::Accepted ? Accepted_Place : Rejected_Place);
-}
-
-// Moves `from` to the first free numbered name of `name` in `directory`;
-// nothing there is replaced or followed.
-int Rename_To_Free_Name(const std::string& from, const std::string& directory, const std::string& name,
-                        std::string& taken) {
-    for (int number = 1; number <= Most_Free_Name_Tries; ++number) {
-        const std::string candidate = (fs::path(directory) / platform::Numbered_Name(name, number)).string();
-        int result = -1;
-        errno = EINVAL;
-#ifdef RENAME_NOREPLACE
-        result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE);
-#endif
-        if (result != 0 && errno == EINVAL) {
-            result = link(from.c_str(), candidate.c_str());
-            if (result == 0) unlink(from.c_str());
-        }
-        if (result == 0) {
-            taken = candidate;
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
-std::string Cp437_Of(std::string_view utf8) {
-    std::string text;
-    std::size_t at = 0;
-    while (at < utf8.size()) {
-        const std::optional<char32_t> u = data::Next_Code_Point(utf8, at);
-        const std::optional<uint8_t> code = u ? data::Cp437_From_Unicode(*u) : std::nullopt;
-        text += code && *code >= 0x20 ? static_cast<char>(*code) : '?';
-    }
-    return text;
 }
 
 }  // namespace
@@ -94,7 +57,7 @@ std::string Move_Application(const std::string& path, forms::Decision decision, 
     if (decision != forms::Decision::Undecided && mkdir(target.c_str(), 0755) != 0 && errno != EEXIST)
         return "cannot make " + Shown_Name(target) + ": " + std::strerror(errno);
     const std::string name = fs::path(path).filename().string();
-    if (const int error = Rename_To_Free_Name(path, target, name, moved_to); error != 0)
+    if (const int error = platform::Claim_Free_Name(path, name, moved_to, target); error != 0)
         return "cannot move " + Shown_Name(name) + " into " + Shown_Name(target) + ": " +
                std::strerror(error);
     // The note follows its file; one left without a file is replaced.
@@ -114,7 +77,7 @@ std::string Read_Note_Text(const std::string& path) {
 }
 
 std::string Read_Note(const std::string& path) {
-    return Cp437_Of(Read_Note_Text(path));
+    return Cp437_Of_Utf8(Read_Note_Text(path));
 }
 
 std::string Write_Note(const std::string& path, std::string_view utf8_note) {
@@ -187,7 +150,7 @@ std::string Board_Desk::Undo(std::size_t& id, forms::Application& restored) {
     const std::string directory = Parent_Of(last_->from);
     std::string back;
     if (const int error =
-            Rename_To_Free_Name(last_->to, directory, fs::path(last_->from).filename().string(), back);
+            platform::Claim_Free_Name(last_->to, fs::path(last_->from).filename().string(), back, directory);
         error != 0)
         return "cannot move " + Shown_Name(last_->to) + " back: " + std::strerror(error);
     const std::string note = last_->to + std::string(Note_Suffix);

@@ -115,12 +115,13 @@ bool Is_Temporary_Name(std::string_view name) {
     return true;
 }
 
-// Moves `temp` to the first free name of `name`'s numbered names; nothing
-// that is there (a file, a planted link) is replaced or followed. The name
-// taken, or the errno.
-int Claim_Free_Name(const std::string& temp, const std::string& name, std::string& taken) {
+}  // namespace
+
+int Claim_Free_Name(const std::string& temp, const std::string& name, std::string& taken,
+                    const std::string& directory) {
     for (int number = 1; number <= Most_Free_Name_Tries; ++number) {
-        const std::string candidate = Numbered_Name(name, number);
+        const std::string numbered = Numbered_Name(name, number);
+        const std::string candidate = directory.empty() ? numbered : directory + "/" + numbered;
         int result = -1;
         errno = EINVAL;
 #ifdef RENAME_NOREPLACE
@@ -140,8 +141,6 @@ int Claim_Free_Name(const std::string& temp, const std::string& name, std::strin
     }
     return EEXIST;
 }
-
-}  // namespace
 
 std::string Numbered_Name(const std::string& name, int number) {
     if (number == 1) return name;

@@ -42,6 +42,12 @@ std::string Host_File_Name(std::string_view dos_name);
 // else at the end; number 1 is the name itself.
 std::string Numbered_Name(const std::string& name, int number);
 
+// Moves `temp` to the first free name of `name`'s numbered names, in
+// `directory` (the current one when empty); nothing that is there (a file,
+// a planted link) is replaced or followed. 0 and the name taken, or the errno.
+int Claim_Free_Name(const std::string& temp, const std::string& name, std::string& taken,
+                    const std::string& directory = {});
+
 // Whether a save may replace a file of the same name (the default, one
 // person saving their own file again), or never does: on a board, where one
 // directory collects every caller's applications, a save whose name is

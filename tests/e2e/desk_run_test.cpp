@@ -283,10 +283,7 @@ TEST(Desk_Arrivals, A_File_Saved_While_The_Viewer_Is_Open_Joins_The_List) {
     const fs::path dir = fs::temp_directory_path() / ("appgen-arrive-" + std::to_string(getpid()));
     fs::remove_all(dir);
     Put(dir / "saved" / "Blue-cod.zor", Lines(13, "Blue"), 5);
-    const fs::path script = dir / "view.sh";
-    std::ofstream(script) << "#!/bin/sh\nexec " << APPGEN_BINARY << " --view " << (dir / "saved").string()
-                          << "\n";
-    fs::permissions(script, fs::perms::owner_all);
+    const fs::path script = Viewer_Script(dir, dir / "saved");
     {
         test_support::Tmux_Pane pane(script.string());
         ASSERT_TRUE(pane.Started()) << "tmux did not start";

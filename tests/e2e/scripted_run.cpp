@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "data/images.h"
 
@@ -128,6 +129,13 @@ e2e::Run Run_Prepared(const std::string& keys, const Prepare& prepare) {
     e2e::Run_Options options;
     options.prepare = prepare;
     return e2e::Run_Script(keys, {}, options);
+}
+
+fs::path Viewer_Script(const fs::path& dir, const fs::path& shown) {
+    const fs::path script = dir / "view.sh";
+    std::ofstream(script) << "#!/bin/sh\nexec " << APPGEN_BINARY << " --view " << shown.string() << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
 }
 
 }  // namespace e2e_runs

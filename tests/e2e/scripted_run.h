@@ -80,6 +80,10 @@ std::set<std::string> Written_Files(const e2e::Run& run);
 using Prepare = std::function<void(const fs::path& dir, const fs::path& outside)>;
 e2e::Run Run_Prepared(const std::string& keys, const Prepare& prepare);
 
+// A shell script in `dir` that runs the built appgen with --view `shown`,
+// for a terminal (tmux) to start; its path.
+fs::path Viewer_Script(const fs::path& dir, const fs::path& shown);
+
 using test_support::Case_Name;
 using test_support::PrintTo;
 

@@ -446,10 +446,7 @@ TEST(Viewer_Terminal, Shows_A_Directory_In_Tmux_Pages_With_PgDn_And_Leaves_With_
     const fs::path dir = fs::temp_directory_path() / ("appgen-view-" + std::to_string(getpid()));
     fs::remove_all(dir);
     Plant_Board(dir, dir);
-    const fs::path script = dir / "view.sh";
-    std::ofstream(script) << "#!/bin/sh\nexec " << APPGEN_BINARY << " --view " << (dir / "saved").string()
-                          << "\n";
-    fs::permissions(script, fs::perms::owner_all);
+    const fs::path script = Viewer_Script(dir, dir / "saved");
     {
         test_support::Tmux_Pane pane(script.string());
         ASSERT_TRUE(pane.Started()) << "tmux did not start";

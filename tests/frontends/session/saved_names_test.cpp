@@ -26,7 +26,8 @@ TEST(Saved_Names, Dots_A_Dash_And_No_Handle_Save_Where_Ls_And_A_Glob_See_Them) {
         Type(client, handle.empty() ? "Enter F10 Alt-X" : "Enter \"" + handle + "\" F10 Alt-X");
         EXPECT_EQ(Wait_Exit(process, 5'000), 0) << handle;
     }
-    const test_support::Command_Result listed = test_support::Run_Command("cd '" + dir.string() + "' && ls *.zor");
+    const test_support::Command_Result listed =
+        test_support::Run_Command("cd '" + dir.string() + "' && ls *.zor");
     EXPECT_EQ(listed.out, "_-cod.zor\n_-rf-cod.zor\n_..-cod.zor\n");
 
     const test_support::Command_Result viewed =
