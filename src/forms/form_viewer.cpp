@@ -45,44 +45,80 @@ std::string_view Decision_Word(Decision decision) {
     }
 }
 
-// The left of the status row: the way out, or how many files named could
-// not be shown ("5 shown, 12 refused: see after": named after the viewer).
-std::string Status_Left() {
-    const std::size_t refused = The_Desk ? The_Desk->Refused() : 0;
-    if (refused == 0) return std::string(Status_Keys);
-    return " " + std::to_string(Applications.size()) + " shown, " + std::to_string(refused) +
-           " refused: see after ";
+std::size_t Refused_Count() {
+    return The_Desk ? The_Desk->Refused() : 0;
 }
 
-// " 2/17  coder  2027-01-03 21:40  ACCEPTED  Blue~2-cod.zor  note: ...", in
-// `width` columns: the name cut at the front when long (its end says which
-// form it is), the note at its end.
+// The left of the status row: the way out, or, when some files named could
+// not be shown, which of how many is and how many not
+// (" 2/5 shown, 12 refused: see after ": those are named after the viewer).
+std::string Status_Left(std::size_t index) {
+    const std::size_t refused = Refused_Count();
+    if (refused == 0) return std::string(Status_Keys);
+    return " " + std::to_string(index + 1) + "/" + std::to_string(Applications.size()) + " shown, " +
+           std::to_string(refused) + " refused: see after ";
+}
+
+// "3 Jan 2027 21:40" without its year, for a short row.
+std::string Without_Year(const std::string& received) {
+    const std::size_t first = received.find(' ');
+    const std::size_t second = first == std::string::npos ? first : received.find(' ', first + 1);
+    const std::size_t third = second == std::string::npos ? second : received.find(' ', second + 1);
+    if (third == std::string::npos) return received;
+    return received.substr(0, second) + received.substr(third);
+}
+
+// The name in at most `room` columns, cut at the front (its end says which
+// form it is).
+std::string Fitted_Name(const std::string& name, std::size_t room) {
+    if (name.size() <= room) return name;
+    if (room <= 2) return name.substr(name.size() - room);
+    return ".." + name.substr(name.size() - (room - 2));
+}
+
+// " 2/17  coder  3 Jan 2027 21:40  ACCEPTED  Blue~2-cod.zor  note: ...", in
+// `width` columns (without its position where the left of the row has it).
+// What does not fit gives way in turn: the double blanks, the year, the
+// front of the name (its end says which form it is), the end of the note.
 std::string Status_Info(std::size_t index, std::size_t width) {
     const Application& application = Applications[index];
-    // Two blanks apart where the row has room, one where it is short.
-    const std::string gap = width >= 60 ? "  " : " ";
-    std::string info = " " + std::to_string(index + 1) + "/" + std::to_string(Applications.size());
-    info += gap + std::string(Form_Name(*application.form));
-    if (!application.received.empty()) info += gap + application.received;
+    const bool with_position = Refused_Count() == 0;
     const std::string_view decided = Decision_Word(application.decision);
-    if (!decided.empty()) info += gap + std::string(decided);
-    info += gap;
     const std::string& name = application.name;
-    const std::string note = application.note.empty() ? "" : "  note: " + application.note;
-    const std::size_t room = info.size() < width ? width - info.size() : 0;
-    if (name.size() + note.size() <= room) {
-        info += name + note;
-    } else if (name.size() <= room) {
-        info += name + note.substr(0, room - name.size());
-    } else if (room > 2) {
-        info += ".." + name.substr(name.size() - (room - 2));
+    auto prefix = [&](const std::string& gap, bool year) {
+        std::string info = " ";
+        if (with_position)
+            info += std::to_string(index + 1) + "/" + std::to_string(Applications.size()) + gap;
+        info += std::string(Form_Name(*application.form));
+        if (!application.received.empty())
+            info += gap + (year ? application.received : Without_Year(application.received));
+        if (!decided.empty()) info += gap + std::string(decided);
+        return info + gap;
+    };
+    auto note = [&](const std::string& gap) {
+        return application.note.empty() ? std::string() : gap + "note: " + application.note;
+    };
+    for (const auto& [gap, year] : {std::pair<std::string, bool>{"  ", true}, {" ", true}, {" ", false}}) {
+        std::string info = prefix(gap, year) + name + note(gap);
+        if (info.size() <= width) {
+            info.resize(width, ' ');
+            return info;
+        }
     }
+    std::string info = prefix(" ", false);
+    const std::string noted = note(" ");
+    const std::size_t room = info.size() < width ? width - info.size() : 0;
+    constexpr std::size_t Least_Name = 14;  // "Blue~2-cod.zor"
+    const std::size_t name_room =
+        std::min(room, std::max(Least_Name, room > noted.size() ? room - noted.size() : 0));
+    const std::string shown = Fitted_Name(name, name_room);
+    info += shown + noted.substr(0, room - shown.size());
     info.resize(width, ' ');
     return info;
 }
 
 void Write_Status_Row(std::size_t index) {
-    const std::string left = Status_Left();
+    const std::string left = Status_Left(index);
     const auto bar = static_cast<uint8_t>(left.size() + 1);
     screen::Put_Text(1, Status_Row, 11, 3, left);
     screen::Put_Text(bar, Status_Row, 0, 3, "\xB3");
@@ -148,15 +184,18 @@ void Arrival_Tone() {
 }
 
 // New applications join at the front, newest first, as the list was read;
-// the one on the screen stays. True when any came.
+// the one on the screen stays. True when any came, or more were refused
+// (the status row counts them).
 bool Take_Arrivals(std::size_t& index) {
     if (The_Desk == nullptr) return false;
+    const std::size_t refused = Refused_Count();
     std::vector<Application> arrived = The_Desk->Arrivals();
-    if (arrived.empty()) return false;
+    if (arrived.empty()) return Refused_Count() != refused;
     const bool had_any = !Applications.empty();
     Applications.insert(Applications.begin(), std::make_move_iterator(arrived.begin()),
                         std::make_move_iterator(arrived.end()));
     if (had_any) index += arrived.size();
+    Arrival_Tone();
     return true;
 }
 
@@ -336,7 +375,6 @@ void View_Applications() {
         const uint8_t key = Next_Key(index, arrived, extended);
         if (arrived) {
             Write_Status_Row(index);
-            Arrival_Tone();
             continue;
         }
         // Only the extended Alt-X: a typed 173 is a character, as in the forms.

@@ -118,7 +118,7 @@ const std::string Viewer_Status_Attrs = std::string(11, '\x3B') + '\x30' + std::
 // Row 25 as shown, the time it names as "TIME", without the blanks at its end.
 std::string Status_Row(const Json& snap) {
     std::string row = std::regex_replace(
-        Row_Chars(snap, 25), std::regex("[0-9]{1,2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}"), "TIME");
+        Row_Chars(snap, 25), std::regex("[0-9]{1,2} [A-Z][a-z]{2}( [0-9]{4})? [0-9]{2}:[0-9]{2}"), "TIME");
     while (!row.empty() && row.back() == ' ')
         row.pop_back();
     return row;
@@ -277,7 +277,7 @@ TEST_P(Viewer_Bad_File, Is_Named_On_One_Line_And_The_Good_File_Still_Comes_Out) 
         e2e::Run_Appgen({"--view", c.file, "Good-cod.zor", "--headless", "--keys", "Snap Esc"}, options);
     EXPECT_EQ(shown.status, 2);
     EXPECT_EQ(shown.err, "appgen: " + c.message + "\n");
-    EXPECT_EQ(Status_Row(shown.Snap(1)), " 1 shown, 1 refused: see after \xB3 1/1 coder TIME Good-cod.zor");
+    EXPECT_EQ(Status_Row(shown.Snap(1)), " 1/1 shown, 1 refused: see after \xB3 coder  TIME  Good-cod.zor");
     EXPECT_EQ(shown.File("Good-cod.zor"), good);
     if (std::string(c.name) != "Missing") {
         EXPECT_EQ(shown.File(c.file), c.content) << "the bad file as it was";
