@@ -199,12 +199,32 @@ bool Take_Arrivals(std::size_t& index) {
     return true;
 }
 
+// Where the pointer is and whether a button is down, to tell when the mouse
+// acts while the viewer waits.
+struct Pointer {
+    uint8_t buttons = 0;
+    int column = 0, row = 0;
+};
+
+Pointer Read_Pointer() {
+    Pointer pointer;
+    if (screen::Mouse_Present) screen::Read_Mouse(pointer.buttons, pointer.column, pointer.row);
+    return pointer;
+}
+
+// The pointer moved from `start` or a button is down: Get_Key takes it from there.
+bool Mouse_Acted(const Pointer& start) {
+    const Pointer now = Read_Pointer();
+    return now.buttons != 0 || now.column != start.column || now.row != start.row;
+}
+
 // A key, looking at the desk for arrivals meanwhile; Key_None with
 // `arrived` set when some came first.
 uint8_t Next_Key(std::size_t& index, bool& arrived, bool& extended) {
     arrived = Take_Arrivals(index);
     if (!arrived && The_Desk != nullptr && The_Desk->Follow_While_Waiting()) {
-        while (!platform::Key_Pressed()) {
+        const Pointer start = Read_Pointer();
+        while (!platform::Key_Pressed() && !Mouse_Acted(start)) {
             platform::Delay(Arrival_Look_Ms);
             if (Take_Arrivals(index)) {
                 arrived = true;
