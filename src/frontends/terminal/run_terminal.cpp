@@ -22,7 +22,7 @@
 #include "frontends/shared/vga_timing.h"
 #include "frontends/terminal/terminal_caps.h"
 #include "frontends/terminal/terminal_palette.h"
-#include "frontends/terminal/tty_session.h"
+#include "frontends/terminal/tty_modes.h"
 #include "platform/bios_video.h"
 #include "platform/clock.h"
 #include "platform/halt.h"

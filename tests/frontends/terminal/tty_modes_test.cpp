@@ -1,5 +1,5 @@
-// The modes the terminal session sets and puts back.
-#include "frontends/terminal/tty_session.h"
+// The modes the program sets in its terminal and puts back.
+#include "frontends/terminal/tty_modes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "frontends/terminal/tty_session.h"
+#include "frontends/terminal/tty_modes.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -40,7 +40,7 @@ alignas(16) std::array<char, 65536> Alternate_Stack{};
 constexpr std::string_view Colours_Reset = "\x1b[0m";  // on entry
 constexpr std::string_view Clear_Screen = "\x1b[H\x1b[2J";
 
-// What the session changes in the terminal besides the profile's modes:
+// What the program changes in the terminal besides the profile's modes:
 // each with what sets it on entry and what undoes it on the way out (an
 // empty `set` leaves it to the screen writer, which changes it as it runs).
 // In the order they are set; they are undone in the reverse order.
