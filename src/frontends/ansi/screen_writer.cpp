@@ -631,7 +631,8 @@ std::string Cursor_Update(Screen_Writer& writer, const Screen_Frame& frame, cons
         writer.at_row = cursor.row;
     }
     const int block = (cursor.start & 0x1F) <= 2 ? 1 : 0;
-    if (writer.cursor_block != block && writer.profile.cursor_shape) out += block ? "\x1b[2 q" : "\x1b[4 q";
+    if (writer.cursor_block != block && Changes_Cursor_Shape(writer.profile))
+        out += block ? "\x1b[2 q" : "\x1b[4 q";
     writer.cursor_block = block;
     if (writer.profile.cursor_colour) Append_Cursor_Colour(out, writer, frame);
     if (writer.cursor_visible != 1) out += Cursor_Show;

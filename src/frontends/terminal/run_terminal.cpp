@@ -114,7 +114,10 @@ private:
 void Terminal_Io::Enter() {
     Tty_Enter(Modes());
     std::string question = Probe_Start(palette_, palette_mode_, loop_.Real_Us());
-    if (!Console_Parser(caps_.facts.term)) question += Cursor_Colour_Question;
+    if (!Console_Parser(caps_.facts.term)) {
+        question += Cursor_Colour_Question;
+        question += Mode_Questions;
+    }
     decoder_.awaiting_reply = palette_.asking;
     if (!question.empty() && !Tty_Write(question)) Lose_Terminal();
 }
@@ -138,9 +141,7 @@ void Terminal_Io::Take_Palette_Answer(bool settled) {
 }
 
 void Terminal_Io::Take_Reply(const std::string& reply) {
-    if (const std::optional<bool> was_on = Meta_Was_On(reply)) {
-        if (*was_on == caps_.facts.meta_was_on) return;
-        caps_.facts.meta_was_on = *was_on;
+    if (Take_Mode_Answer(caps_.facts, reply)) {
         Use_Facts();
         return;
     }

@@ -476,8 +476,11 @@ TEST(Writer_Cursor, Is_Placed_Shaped_And_Hidden_As_The_BIOS_Cursor) {
         {{12, 7, 0x26, 7, true}, false, 0},
         {{20, 9, 6, 7, false}, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
     };
+    // The terminal said what its own cursor is, so the writer may change it.
+    Terminal_Profile profile;
+    profile.cursor_back = "\x1b[2 q";
     Screen_Writer writer;
-    Writer_Reset(writer, {}, 80, 25);
+    Writer_Reset(writer, profile, 80, 25);
     Virtual_Terminal terminal(80, 25);
     Screen_Frame frame = Blank_Frame();
     for (const Cursor_Case& c : cases) {
@@ -489,6 +492,17 @@ TEST(Writer_Cursor, Is_Placed_Shaped_And_Hidden_As_The_BIOS_Cursor) {
         EXPECT_FALSE(terminal.cursor_blink) << "a steady shape";
         EXPECT_EQ(terminal.Cursor().col, c.cursor.col - 1);
         EXPECT_EQ(terminal.Cursor().row, c.cursor.row - 1);
+    }
+}
+
+TEST(Writer_Cursor, Keeps_The_Terminals_Own_Shape_Where_It_Did_Not_Say_What_That_Is) {
+    Screen_Writer writer;
+    Writer_Reset(writer, {}, 80, 25);
+    Screen_Frame frame = Blank_Frame();
+    for (const int start : {6, 0}) {
+        frame.cursor = {10, 10, static_cast<uint8_t>(start), 7, false};
+        const std::string out = Write_Frame(writer, frame);
+        EXPECT_EQ(out.find(" q"), std::string::npos) << testing::PrintToString(out);
     }
 }
 
