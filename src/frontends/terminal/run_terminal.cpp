@@ -61,12 +61,8 @@ public:
     // The locale's codeset when the screen was drawn with stand-ins.
     const std::string& Codeset() const { return caps_.codeset; }
     Tty_Modes Modes() const {
-        return {caps_.keypad_on,
-                caps_.keypad_off,
-                mouse_on_,
-                profile_,
-                profile_.palette ? Palette_Restore(palette_) : std::string(),
-                cursor_colour_back_};
+        return {caps_.keypad_on, caps_.keypad_off,          mouse_on_,
+                profile_,        Palette_Restore(palette_), cursor_colour_back_};
     }
     // Sets the modes and asks the terminal for its colours; the first frames
     // colour the cells directly until the answer settles the mode.
@@ -113,7 +109,7 @@ private:
 
 void Terminal_Io::Enter() {
     Tty_Enter(Modes());
-    std::string question = Probe_Start(palette_, palette_mode_, loop_.Real_Us());
+    std::string question = Probe_Start(palette_, palette_mode_, loop_.Real_Us(), Current_Frame(true).colours);
     if (!Console_Parser(caps_.facts.term)) {
         question += Cursor_Colour_Question;
         question += Mode_Questions;
@@ -133,6 +129,10 @@ void Terminal_Io::Use_Facts() {
 }
 
 void Terminal_Io::Take_Palette_Answer(bool settled) {
+    if (const std::string bytes = Probe_Take_Bytes(palette_); !bytes.empty()) {
+        Tty_Set_Modes(Modes());
+        if (!Tty_Write(bytes)) Lose_Terminal();
+    }
     if (!settled) return;
     decoder_.awaiting_reply = false;
     if (!palette_.use_palette) return;

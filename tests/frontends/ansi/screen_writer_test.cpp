@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -425,10 +426,16 @@ TEST(Writer_Palette, A_Palette_Write_Sends_Only_The_Entries_That_Changed) {
     frame.colours[0] = {};  // black stays black
     const std::string step = Write_Frame(writer, frame);
     terminal.Feed(step);
-    EXPECT_EQ(step.rfind("\x1b]4;", 0), 0u) << "a fade step is one palette setting";
-    EXPECT_EQ(step.find("\x1b\\"), step.size() - 8) << "and no cell";
+    EXPECT_EQ(step.rfind("\x1b]4;", 0), 0u) << "a fade step is palette settings";
+    EXPECT_EQ(step.rfind("\x1b\\"), step.size() - 8) << "and no cell";
     EXPECT_EQ(step.find(";0;rgb:"), std::string::npos) << "an unchanged entry is not sent";
-    EXPECT_LE(step.size(), 15u * 16 + 11) << "fifteen entries of at most 16 bytes";
+    // Each entry in a message of its own, as every terminal takes it.
+    for (std::size_t at = 0; (at = step.find("\x1b]4;", at)) != std::string::npos; at += 4) {
+        const std::size_t end = step.find("\x1b\\", at);
+        const std::string setting = step.substr(at, end - at);
+        EXPECT_EQ(std::count(setting.begin(), setting.end(), ';'), 2) << testing::PrintToString(setting);
+    }
+    EXPECT_LE(step.size(), 15u * 21 + 6) << "fifteen entries of at most 21 bytes";
     ASSERT_EQ(Expect_Shows(terminal, frame, options, "after the fade step"), 0);
 
     // After a suspend the terminal has its own colours again.
