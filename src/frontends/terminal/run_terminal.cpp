@@ -295,9 +295,13 @@ std::optional<uint64_t> Terminal_Io::Timer_Due() {
 }
 
 void Terminal_Io::Run_Timers(uint64_t now_us) {
-    Take_Palette_Answer(Probe_Time(palette_, now_us));
+    // A pause can end an answer (rxvt-unicode's final Esc): it counts before
+    // the deadline does.
     std::vector<Input_Event> events;
     Decode_Time(decoder_, now_us, events);
+    for (const std::string& reply : Take_Replies(decoder_))
+        Take_Reply(reply);
+    Take_Palette_Answer(Probe_Time(palette_, now_us));
     Deliver(events);
 }
 
