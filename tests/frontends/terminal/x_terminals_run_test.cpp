@@ -7,7 +7,7 @@
 // colours, its cursor colour, its cursor's style and blink and its Alt
 // setting as it did before the program ran. In a Latin-1 locale the program
 // sends no UTF-8 and draws its boxes in the xterm's line-drawing set. In
-// rxvt-unicode, st and alacritty, each with its own way of answering, the
+// rxvt-unicode, st, mlterm and alacritty, each with its own way of answering, the
 // menu's bar starts on its first entry, the colours are the VGA's, Alt-X
 // leaves and the terminal answers afterwards as it did before.
 #include <fcntl.h>
@@ -95,7 +95,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir,
 class X_Display {
 public:
     X_Display() {
-        dir_ = fs::temp_directory_path() / ("appgen-xterm-" + std::to_string(getpid()));
+        // A directory of its own each time: a terminal's script killed with
+        // it may still be on its way out.
+        static int displays = 0;
+        dir_ = fs::temp_directory_path() /
+               ("appgen-x-" + std::to_string(getpid()) + "-" + std::to_string(++displays));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         int pipe_fds[2];
@@ -403,7 +407,8 @@ TEST(Xterm_Run, In_A_Latin_1_Locale_Sends_No_Utf_8_Draws_Boxes_In_Line_Drawing_A
 // Terminals that answer in their own ways: rxvt-unicode ends its answers
 // with an Esc alone and says nothing of its cursor's style; st answers with
 // BEL, takes only the first entry of a many-entry setting and answers no
-// question about a mode; alacritty took none of a 16-entry setting.
+// question about a mode; mlterm sends the eighth bit for Alt until told
+// otherwise and knows no mode 12; alacritty took none of a 16-entry setting.
 struct Live_Terminal {
     const char* name;
     std::vector<std::string> command;  // up to the -e that runs the script
@@ -479,6 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
     Debian, X_Terminals,
     ::testing::Values(Live_Terminal{"Rxvt_Unicode", {"urxvt", "-geometry", "80x25+0+0"}, "alt+x"},
                       Live_Terminal{"St", {"stterm", "-g", "80x25+0+0"}, "alt+x"},
+                      Live_Terminal{"Mlterm", {"mlterm", "-g", "80x25+0+0"}, "alt+x"},
                       Live_Terminal{"Alacritty",
                                     {"alacritty", "-o", "window.dimensions.columns=80", "-o",
                                      "window.dimensions.lines=25"},
