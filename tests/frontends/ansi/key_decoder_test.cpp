@@ -509,6 +509,18 @@ void Decode_In_Pieces(Key_Decoder& decoder, std::string_view bytes, const std::v
     }
 }
 
+// Where reads may cut `bytes`: nowhere, at each byte alone, after every byte.
+std::vector<std::vector<std::size_t>> Splits_Of(std::string_view bytes) {
+    std::vector<std::vector<std::size_t>> splits = {{}};
+    std::vector<std::size_t> every_byte;
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+        splits.push_back({cut});
+        every_byte.push_back(cut);
+    }
+    splits.push_back(every_byte);
+    return splits;
+}
+
 TEST(Replies, Never_Reach_The_Program_As_Keys_However_The_Reads_Split) {
     const Reply_Case cases[] = {
         {"ended by ST", "\x1b]4;3;rgb:0000/aaaa/aaaa\x1b\\", {}, {"4;3;rgb:0000/aaaa/aaaa"}},
@@ -526,13 +538,7 @@ TEST(Replies, Never_Reach_The_Program_As_Keys_However_The_Reads_Split) {
         {"a mode's state between keys", "a\x1b[?1036;1$yb", {Key('a', 0), Key('b', 0)}, {"[?1036;1$y"}},
     };
     for (const Reply_Case& c : cases) {
-        std::vector<std::vector<std::size_t>> splits = {{}};
-        std::vector<std::size_t> every_byte;
-        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
-            splits.push_back({cut});
-            every_byte.push_back(cut);
-        }
-        splits.push_back(every_byte);
+        const std::vector<std::vector<std::size_t>> splits = Splits_Of(c.bytes);
         for (const bool awaited : {false, true}) {
             for (const bool pauses : {false, true}) {
                 if (pauses && !awaited) continue;  // then a pause makes a lone Esc the Esc key
@@ -592,13 +598,7 @@ TEST(Replies, Each_Terminal_Answer_Form_Is_Taken_Whole_And_Gives_No_Key) {
          {"4;0;rgb:0000/0000/0000", "12;rgb:0000/0000/0000", "[?1036;2$y", "P1$r2 q", "[?12;2$y"}},
     };
     for (const Reply_Case& c : cases) {
-        std::vector<std::vector<std::size_t>> splits = {{}};
-        std::vector<std::size_t> every_byte;
-        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
-            splits.push_back({cut});
-            every_byte.push_back(cut);
-        }
-        splits.push_back(every_byte);
+        const std::vector<std::vector<std::size_t>> splits = Splits_Of(c.bytes);
         for (const bool awaited : {false, true}) {
             for (const auto& cuts : splits) {
                 Key_Decoder decoder;
