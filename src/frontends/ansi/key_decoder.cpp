@@ -494,7 +494,7 @@ Step Ss3(std::string_view s) {
 
 Step Parse_Front(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out, bool final);
 
-// ESC ] text (OSC) or ESC P digit text (DCS), ended by BEL, by ST (ESC \\) or
+// ESC ] text (OSC) or ESC P digit text (DCS), ended by BEL, by ST (ESC \) or
 // by an Esc alone, as rxvt-unicode ends its answers: the terminal answering
 // a question. A reply is text, so any other control byte cuts it off: what
 // came is dropped and that byte read afresh. An Esc that ends one reply and

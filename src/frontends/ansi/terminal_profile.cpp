@@ -6,6 +6,30 @@
 
 namespace frontends {
 
+namespace {
+
+// The state in a DECRPM answer about private mode `mode` ("[?12;2$y"): 1
+// set, 2 reset, 3 and 4 fixed, 0 not known.
+std::optional<int> Mode_State(std::string_view reply, std::string_view mode) {
+    const std::string prefix = "[?" + std::string(mode) + ";";
+    if (!reply.starts_with(prefix) || !reply.ends_with("$y") || reply.size() != prefix.size() + 3)
+        return std::nullopt;
+    const char state = reply[prefix.size()];
+    if (state < '0' || state > '4') return std::nullopt;
+    return state - '0';
+}
+
+// The style in a DECRQSS answer about the cursor ("P1$r2 q" is 2).
+std::optional<std::string> Cursor_Style(std::string_view reply) {
+    constexpr std::string_view prefix = "P1$r";
+    if (!reply.starts_with(prefix) || !reply.ends_with(" q")) return std::nullopt;
+    const std::string_view style = reply.substr(prefix.size(), reply.size() - prefix.size() - 2);
+    if (style.size() != 1 || style[0] < '0' || style[0] > '6') return std::nullopt;
+    return std::string(style);
+}
+
+}  // namespace
+
 std::optional<Charset> Charset_Named(std::string_view name) {
     if (name == "utf-8") return Charset::Utf8;
     if (name == "cp437") return Charset::Cp437;
@@ -112,36 +136,12 @@ std::vector<Terminal_Mode> Profile_Modes(const Terminal_Profile& profile) {
     return table;
 }
 
-namespace {
-
-// The state in a DECRPM answer about private mode `mode` ("[?12;2$y"): 1
-// set, 2 reset, 3 and 4 fixed, 0 not known.
-std::optional<int> Mode_State(std::string_view reply, std::string_view mode) {
-    const std::string prefix = "[?" + std::string(mode) + ";";
-    if (!reply.starts_with(prefix) || !reply.ends_with("$y") || reply.size() != prefix.size() + 3)
-        return std::nullopt;
-    const char state = reply[prefix.size()];
-    if (state < '0' || state > '4') return std::nullopt;
-    return state - '0';
-}
-
-// The style in a DECRQSS answer about the cursor ("P1$r2 q" is 2).
-std::optional<std::string> Cursor_Style(std::string_view reply) {
-    constexpr std::string_view prefix = "P1$r";
-    if (!reply.starts_with(prefix) || !reply.ends_with(" q")) return std::nullopt;
-    const std::string_view style = reply.substr(prefix.size(), reply.size() - prefix.size() - 2);
-    if (style.size() != 1 || style[0] < '0' || style[0] > '6') return std::nullopt;
-    return std::string(style);
-}
-
-}  // namespace
-
 bool Changes_Cursor_Shape(const Terminal_Profile& profile) {
     return profile.cursor_shape && !profile.cursor_back.empty();
 }
 
 bool Take_Mode_Answer(Local_Facts& facts, std::string_view reply) {
-    Local_Facts before = facts;
+    const Local_Facts before = facts;
     if (const std::optional<int> state = Mode_State(reply, "1036")) facts.meta_settable = *state == 2;
     if (const std::optional<int> state = Mode_State(reply, "12"); state && (*state == 1 || *state == 2))
         facts.cursor_blinks = *state == 1;
