@@ -7,9 +7,11 @@
 // colours, its cursor colour, its cursor's style and blink and its Alt
 // setting as it did before the program ran. In a Latin-1 locale the program
 // sends no UTF-8 and draws its boxes in the xterm's line-drawing set. In
-// rxvt-unicode, st, mlterm and alacritty, each with its own way of answering, the
-// menu's bar starts on its first entry, the colours are the VGA's, Alt-X
-// leaves and the terminal answers afterwards as it did before.
+// rxvt-unicode, st, mlterm, alacritty, kitty, zutty and xfce4-terminal, each
+// with its own way of answering, the menu's bar starts on its first entry,
+// the colours are the VGA's (zutty, which ignores palette settings: the
+// cells coloured directly), Alt-X leaves and the terminal answers
+// afterwards as it did before.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -141,14 +143,14 @@ public:
                                          "80x25+0+0", "-fa",      "Monospace",     "-fs",
                                          "10",        "-tn",      "xterm-256color"};
         if (log) argv.insert(argv.end(), {"-l", "-lf", (dir_ / "xterm.log").string()});
-        Run_In(argv, script, locale);
+        Run_In(argv, script, "-e", locale);
     }
     // `terminal` (its command, before the -e that runs the script) as it
     // comes, in a home of its own.
-    void Run_In(std::vector<std::string> terminal, const std::string& script,
+    void Run_In(std::vector<std::string> terminal, const std::string& script, const std::string& run = "-e",
                 const std::string& locale = "C.UTF-8") {
         std::ofstream(dir_ / "run.sh") << script;
-        terminal.insert(terminal.end(), {"-e", "sh", "run.sh"});
+        terminal.insert(terminal.end(), {run, "sh", "run.sh"});
         const std::string home = dir_.string(), locales = (dir_ / "locales").string(), display = display_;
         xterm_ = Spawn(terminal, dir_, [&] {
             setenv("HOME", home.c_str(), 1);
@@ -231,7 +233,7 @@ constexpr const char* Ask_Colours =
 // The PC's cyan (DAC entry 3) and the 256-colour cube's nearest to it.
 constexpr uint32_t Vga_Cyan = 0x00AAAA, Cube_Cyan = 0x00AFAF;
 
-constexpr uint32_t Vga_Blue = 0x0000AA, White = 0xFFFFFF;
+constexpr uint32_t Vga_Blue = 0x0000AA, Cube_Blue = 0x0000AF, White = 0xFFFFFF;
 
 // The main menu on the screen: its status row, a line of cyan across most
 // of the 80 columns.
@@ -408,50 +410,65 @@ TEST(Xterm_Run, In_A_Latin_1_Locale_Sends_No_Utf_8_Draws_Boxes_In_Line_Drawing_A
 // with an Esc alone and says nothing of its cursor's style; st answers with
 // BEL, takes only the first entry of a many-entry setting and answers no
 // question about a mode; mlterm sends the eighth bit for Alt until told
-// otherwise and knows no mode 12; alacritty took none of a 16-entry setting.
+// otherwise and knows no mode 12; alacritty took none of a 16-entry setting;
+// kitty's cursor blinks; zutty answers for its colours and ignores settings;
+// VTE has Alt send Esc already and its cursor style is its default (0).
 struct Live_Terminal {
     const char* name;
-    std::vector<std::string> command;  // up to the -e that runs the script
+    const char* binary;                // the terminal's own program
+    std::vector<std::string> command;  // up to the option that runs the script
+    const char* run = "-e";            // that option
     // Alt-X as xdotool can type it there: alacritty under Xvfb does not see
     // xdotool's Alt, so it gets the Esc and X alacritty sends for Alt-X.
-    const char* alt_x;
+    const char* alt_x = "alt+x";
+    // It answers for its colours but ignores settings, and says it has 256
+    // colours: the cells are in the cube's nearest (0000AF, 00AFAF).
+    bool cells_256 = false;
 };
 
 class X_Terminals : public ::testing::TestWithParam<Live_Terminal> {};
 
-TEST_P(X_Terminals, Start_On_The_First_Entry_Show_The_Vga_Leave_With_Alt_X_And_Answer_As_Before) {
+TEST_P(X_Terminals, Start_On_The_First_Entry_Colour_The_Screen_Right_Leave_With_Alt_X_And_Answer_As_Before) {
     const Live_Terminal& terminal = GetParam();
     std::string missing;
     if (Tools_Missing(missing))
         GTEST_SKIP() << missing << " is not installed (tools/install-deps --tests installs it)";
-    if (!Installed(terminal.command[0].c_str()))
-        GTEST_SKIP() << terminal.name << " is not installed (tools/install-deps --tests installs it)";
+    if (!Installed(terminal.binary) || !Installed(terminal.command[0].c_str()))
+        GTEST_SKIP() << terminal.command[0] << " or " << terminal.binary
+                     << " is not installed (tools/install-deps --tests installs them)";
     X_Display x;
     ASSERT_TRUE(x.Started()) << "Xvfb did not start";
-    x.Run_In(terminal.command, std::string(Ask_Colours) + "ask before\n" + APPGEN_BINARY +
-                                   "\necho $? > status\nask after\nsleep 60\n");
+    x.Run_In(terminal.command,
+             std::string(Ask_Colours) + "ask before\n" + APPGEN_BINARY +
+                 "\necho $? > status\nask after\nsleep 60\n",
+             terminal.run);
     ASSERT_TRUE(x.Wait_File("before", 30s)) << terminal.name << " did not start";
     const std::string before = test_support::Read_File(x.Dir() / "before");
     ASSERT_NE(before.find("\x1b]4;15;rgb:"), std::string::npos)
         << terminal.name << " did not answer for its colours";
 
-    // The menu: its bar in the VGA's blue, its status row in the VGA's cyan,
-    // and the same picture twice (the bar stands still).
+    // The menu: its bar in the VGA's blue, its status row in the VGA's cyan
+    // (or the cube's, coloured directly), and the same picture twice (the
+    // bar stands still).
+    const uint32_t blue_shown = terminal.cells_256 ? Cube_Blue : Vga_Blue;
+    const uint32_t cyan_shown = terminal.cells_256 ? Cube_Cyan : Vga_Cyan;
     Picture menu;
     int bar = 0;
     const bool shown = x.Wait_For(
         [&] {
             menu = x.Screenshot();
-            const int blue = menu.width > 0 ? menu.Widest_Line_Of(Vga_Blue) : 0;
-            const bool steady = blue > 150 && blue == bar && menu.Widest_Line_Of(Vga_Cyan) > 300;
+            const int blue = menu.width > 0 ? menu.Widest_Line_Of(blue_shown) : 0;
+            const bool steady = blue > 150 && blue == bar && menu.Widest_Line_Of(cyan_shown) > 300;
             bar = blue;
             return steady;
         },
         30s);
-    ASSERT_TRUE(shown) << "no menu in the VGA's blue and cyan (widest blue " << bar
-                       << " pixels, the cube's cyan " << (menu.width > 0 ? menu.Count_Of(Cube_Cyan) : -1)
-                       << ")";
-    EXPECT_EQ(menu.Count_Of(Cube_Cyan), 0) << "the 256-colour cube's cyan is on the screen";
+    ASSERT_TRUE(shown) << "no menu in the blue and cyan expected (widest blue " << bar << " pixels)";
+    if (terminal.cells_256) {
+        EXPECT_EQ(menu.Count_Of(Vga_Cyan), 0) << "the VGA's cyan from a palette that ignores settings";
+    } else {
+        EXPECT_EQ(menu.Count_Of(Cube_Cyan), 0) << "the 256-colour cube's cyan is on the screen";
+    }
 
     // Enter on the bar as the menu starts opens the coder form: its first
     // field, 20 cells of blue against the bar's 37.
@@ -459,7 +476,7 @@ TEST_P(X_Terminals, Start_On_The_First_Entry_Show_The_Vga_Leave_With_Alt_X_And_A
     const bool opened = x.Wait_For(
         [&] {
             const Picture form = x.Screenshot();
-            const int blue = form.width > 0 ? form.Widest_Line_Of(Vga_Blue) : 0;
+            const int blue = form.width > 0 ? form.Widest_Line_Of(blue_shown) : 0;
             return blue > bar * 4 / 10 && blue < bar * 7 / 10;
         },
         10s);
@@ -482,13 +499,29 @@ TEST_P(X_Terminals, Start_On_The_First_Entry_Show_The_Vga_Leave_With_Alt_X_And_A
 
 INSTANTIATE_TEST_SUITE_P(
     Debian, X_Terminals,
-    ::testing::Values(Live_Terminal{"Rxvt_Unicode", {"urxvt", "-geometry", "80x25+0+0"}, "alt+x"},
-                      Live_Terminal{"St", {"stterm", "-g", "80x25+0+0"}, "alt+x"},
-                      Live_Terminal{"Mlterm", {"mlterm", "-g", "80x25+0+0"}, "alt+x"},
-                      Live_Terminal{"Alacritty",
-                                    {"alacritty", "-o", "window.dimensions.columns=80", "-o",
-                                     "window.dimensions.lines=25"},
-                                    "--delay 0 Escape x"}),
+    ::testing::Values(
+        Live_Terminal{
+            .name = "Rxvt_Unicode", .binary = "urxvt", .command = {"urxvt", "-geometry", "80x25+0+0"}},
+        Live_Terminal{.name = "St", .binary = "stterm", .command = {"stterm", "-g", "80x25+0+0"}},
+        Live_Terminal{.name = "Mlterm", .binary = "mlterm", .command = {"mlterm", "-g", "80x25+0+0"}},
+        Live_Terminal{.name = "Alacritty",
+                      .binary = "alacritty",
+                      .command = {"alacritty", "-o", "window.dimensions.columns=80", "-o",
+                                  "window.dimensions.lines=25"},
+                      .alt_x = "--delay 0 Escape x"},
+        // Its first window is smaller than 80 x 24 cells.
+        Live_Terminal{
+            .name = "Kitty",
+            .binary = "kitty",
+            .command = {"kitty", "-o", "initial_window_width=82c", "-o", "initial_window_height=26c"}},
+        // zutty takes no setting of its palette; it needs xfonts-base's 9x18.
+        Live_Terminal{.name = "Zutty", .binary = "zutty", .command = {"zutty"}, .cells_256 = true},
+        // VTE's: on a session bus of its own, runs its command after -x.
+        Live_Terminal{
+            .name = "Xfce4_Terminal",
+            .binary = "xfce4-terminal",
+            .command = {"dbus-run-session", "xfce4-terminal", "--disable-server", "--geometry", "80x25"},
+            .run = "-x"}),
     test_support::Case_Name());
 
 }  // namespace
