@@ -1,0 +1,135 @@
+#include "frontends/text_host/text_host.h"
+
+#include "frontends/shared/vga_timing.h"
+#include "platform/speaker.h"
+
+namespace frontends {
+
+Text_Host::Text_Host(Text_Wire& wire, Sound_Output& sound, const Terminal_Profile& profile, int cols,
+                     int rows)
+    : wire_(wire), speaker_seen_(platform::Speaker_Timeline().size()), loop_(*this, sound) {
+    decoder_.profile = profile;
+    Writer_Reset(writer_, profile, cols, rows);
+}
+
+void Text_Host::Use_Profile(const Terminal_Profile& profile) {
+    decoder_.profile = profile;
+    Writer_Use_Profile(writer_, profile);
+    memo_.redraw = true;
+}
+
+void Text_Host::Resize(int cols, int rows) {
+    if (cols == writer_.cols && rows == writer_.rows) return;
+    Writer_Resize(writer_, cols, rows);
+    memo_.redraw = true;
+}
+
+void Text_Host::Invalidate() {
+    Writer_Invalidate(writer_);
+    memo_.redraw = true;
+}
+
+void Text_Host::Break() {
+    broken_ = true;
+    loop_.Deliver_Break();
+}
+
+void Text_Host::Lose(int code) {
+    if (lost_) return;
+    lost_ = true;
+    loop_.Deliver_Stop(code);
+}
+
+// What one read or one pause made of the terminal's bytes: its answers go
+// to the front end, every one of them each time, so the decoder holds none
+// between reads; the keys, clicks and breaks to the PC.
+void Text_Host::Decoded(const std::vector<Input_Event>& events) {
+    for (const std::string& answer : Take_Replies(decoder_))
+        wire_.Take_Answer(answer);
+    for (const Input_Event& event : events) {
+        // Behind the size notice no one sees what a key or a click would do.
+        switch (event.kind) {
+            case Input_Event::Kind::Key:
+                if (!wire_.Take_Key(event) && !Page_Hidden(writer_))
+                    loop_.Deliver_Key(event.key, event.pasted);
+                break;
+            case Input_Event::Kind::Mouse:
+                if (!Page_Hidden(writer_)) wire_.Take_Mouse(event);
+                break;
+            case Input_Event::Kind::Break:
+                Break();
+                break;
+            case Input_Event::Kind::Suspend:
+                wire_.Suspend();
+                break;
+            case Input_Event::Kind::Report:
+                wire_.Take_Answer(event.report);
+                break;
+        }
+    }
+}
+
+bool Text_Host::Wait_Input(std::optional<uint64_t> deadline_us) {
+    return wire_.Wait_Input(deadline_us);
+}
+
+void Text_Host::Read_Input() {
+    std::string bytes;
+    wire_.Read_Input(bytes);
+    if (bytes.empty()) return;
+    std::vector<Input_Event> events;
+    Decode_At(decoder_, bytes, loop_.Real_Us(), events);
+    Decoded(events);
+}
+
+std::optional<uint64_t> Text_Host::Present(uint64_t now_us) {
+    held_ = false;
+    if (lost_) return std::nullopt;
+    if (!wire_.Ready(now_us)) {
+        held_ = true;
+        return wire_.Ready_Due();
+    }
+    const bool phase = Text_Blink_On(now_us);
+    const bool due = Frame_Due(memo_, phase, Self_Blink()) || wire_.Frame_Wanted();
+    // What the terminal has not taken yet holds the frame back; once it
+    // drains, one frame brings it to the screen as it is then.
+    if (wire_.Backed_Up()) {
+        held_ = due;
+        return std::nullopt;
+    }
+    std::string out;
+    if (due) {
+        Screen_Frame frame = Current_Frame(phase);
+        wire_.Dress_Frame(frame, out);
+        out += Write_Frame(writer_, frame);
+        memo_ = Memo_Of(frame);
+    }
+    Append_Bells(out, speaker_seen_, loop_.Sound());
+    if (!out.empty()) wire_.Send(out);
+    if (Self_Blink() && memo_.has_blink) return Next_Blink_Turn_Us(now_us, Text_Blink_Frames);
+    return std::nullopt;
+}
+
+std::optional<uint64_t> Text_Host::Timer_Due() {
+    std::optional<uint64_t> due;
+    const auto sooner = [&](std::optional<uint64_t> at) {
+        if (at && (!due || *at < *due)) due = at;
+    };
+    sooner(Decode_Due(decoder_));
+    sooner(wire_.Timer_Due());
+    if (Frame_Held()) sooner(wire_.Backed_Up() ? loop_.Real_Us() + Drain_Look_Us : wire_.Ready_Due());
+    return due;
+}
+
+void Text_Host::Run_Timers(uint64_t now_us) {
+    wire_.Run_Timers(now_us);
+    std::vector<Input_Event> events;
+    Decode_Time(decoder_, now_us, events);
+    Decoded(events);
+}
+
+void Text_Host::Finish(int code) {
+    wire_.Finish(code);
+}
+
+}  // namespace frontends
