@@ -6,8 +6,8 @@
 namespace frontends {
 
 Text_Host::Text_Host(Text_Wire& wire, Sound_Output& sound, const Terminal_Profile& profile, int cols,
-                     int rows)
-    : wire_(wire), speaker_seen_(platform::Speaker_Timeline().size()), loop_(*this, sound) {
+                     int rows, Host_Clock clock)
+    : wire_(wire), speaker_seen_(platform::Speaker_Timeline().size()), loop_(*this, sound, clock) {
     decoder_.profile = profile;
     Writer_Reset(writer_, profile, cols, rows);
 }

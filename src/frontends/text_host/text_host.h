@@ -70,7 +70,8 @@ public:
 
 class Text_Host final : public Host_Io {
 public:
-    Text_Host(Text_Wire& wire, Sound_Output& sound, const Terminal_Profile& profile, int cols, int rows);
+    Text_Host(Text_Wire& wire, Sound_Output& sound, const Terminal_Profile& profile, int cols, int rows,
+              Host_Clock clock = nullptr);
 
     Host_Loop& Loop() { return loop_; }
     const Host_Loop& Loop() const { return loop_; }

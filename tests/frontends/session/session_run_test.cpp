@@ -409,6 +409,46 @@ TEST(Session_Run, Hang_Up_After_A_Flood_Ends_Within_A_Second) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, Flood_Hang_Up_Limit);
 }
 
+struct Answer_Flood {
+    const char* name;
+    std::string answer;
+};
+
+class Session_Answer_Flood : public ::testing::TestWithParam<Answer_Flood> {};
+
+// Twenty megabytes of what a terminal answers, sent by a caller who reads
+// what comes: the session holds none of it, stays small, and the caller
+// still leaves with Ctrl-X.
+TEST_P(Session_Answer_Flood, Leaves_Memory_Flat_And_The_Way_Out_Open) {
+    Session_Process process = Start_Session(Fresh_Dir("answer-flood"), {"--stdio", "--telnet"}, -1, 0, true);
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    const long start_kib = Resident_Kib(process.pid);
+    std::string chunk;
+    while (chunk.size() < (1u << 20))
+        chunk += GetParam().answer;
+    long peak_kib = start_kib;
+    for (int megabyte = 0; megabyte < 20; ++megabyte) {
+        client.Send(chunk);
+        client.Read_Until_Quiet(0, 0);
+        peak_kib = std::max(peak_kib, Resident_Kib(process.pid));
+    }
+    client.Read_Until_Quiet(100);
+    peak_kib = std::max(peak_kib, Resident_Kib(process.pid));
+    for (const std::string& bytes : Wire_Keys("Ctrl-X"))
+        client.Send(bytes);
+    client.Read_Until_Quiet(Key_Quiet_Ms);
+    EXPECT_EQ(Wait_Exit(process, 5'000), 0);
+    EXPECT_LT(peak_kib - start_kib, Memory_Growth_Kib) << "from " << start_kib << " KiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Session_Answer_Flood,
+                         ::testing::Values(Answer_Flood{"Osc_Strings", "\x1b]x\a"},
+                                           Answer_Flood{"Mode_Answers", "\x1b[?1;2$y"}),
+                         [](const ::testing::TestParamInfo<Answer_Flood>& param) {
+                             return param.param.name;
+                         });
+
 TEST(Session_Run, Door32_Socket_Handle_Carries_The_Session) {
     const fs::path dir = Fresh_Dir("door32");
     std::ofstream(dir / "DOOR32.SYS")
