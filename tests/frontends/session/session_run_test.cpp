@@ -73,6 +73,40 @@ TEST(Session_Run, Exit_Screen_Stays_With_The_Caller) {
     EXPECT_EQ(Wait_Exit(process, 5'000), 0);
 }
 
+// A caller on a 28.8 kbit/s line (3,600 bytes a second, a small socket
+// buffer between): the fades' steps the line could not take in time are
+// merged, so the exit costs fewer bytes than on a fast line, and the
+// screen the caller is left with is the program's last one, exact.
+TEST(Session_Run, Slow_Line_Gets_The_Steps_Merged_And_The_Last_Screen_Exact) {
+    const e2e::Run headless = e2e::Run_Script("Alt-X");
+    for (const bool cterm : {false, true}) {
+        std::size_t exit_bytes[2] = {};
+        for (const bool slow : {false, true}) {
+            const std::string name = std::string(cterm ? "cterm" : "ansi") + (slow ? "-slow" : "-fast");
+            Session_Process process =
+                Start_Session(Fresh_Dir("line-" + name), {"--stdio", "--telnet"}, -1, slow ? 4'096 : 0);
+            Client_Options options;
+            options.cterm = cterm;
+            Bbs_Client client(process.fd, options);
+            client.Read_Until_Quiet(First_Quiet_Ms);
+            const std::size_t before = client.Wire_Bytes();
+            for (const std::string& bytes : Wire_Keys("Ctrl-X"))
+                client.Send(bytes);
+            if (slow)
+                client.Read_Paced(3'600, 2'000);
+            else
+                client.Read_Until_Quiet(Key_Quiet_Ms);
+            exit_bytes[slow] = client.Wire_Bytes() - before;
+            EXPECT_TRUE(client.Closed()) << name;
+            EXPECT_EQ(client.Screen().Differences(headless.Final()), "") << name;
+            EXPECT_EQ(Wait_Exit(process, 5'000), 0) << name;
+        }
+        EXPECT_LT(exit_bytes[1] * 4, exit_bytes[0] * 3)
+            << (cterm ? "CTerm" : "ANSI") << ": " << exit_bytes[1] << " bytes on the slow line, "
+            << exit_bytes[0] << " on the fast one";
+    }
+}
+
 // --audio-out records a caller's speaker as it does everywhere else: the
 // same tones, as long, as the headless run of the same keys.
 TEST(Session_Run, Audio_Out_Records_The_Speaker_Of_The_Session) {
