@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontends/front_end.h"
@@ -120,6 +121,8 @@ private:
     std::string prompt_line_;  // what the last frame showed on the prompt row over the PC's
     std::array<pollfd, 3> fds_{};
     int ready_ = 0;
+    std::string held_tones_;       // the sweep's tones so far, for one write
+    uint64_t sweep_start_us_ = 0;  // the emulated moment its first tone was over
 
     Text_Host host_;
 };
@@ -222,7 +225,15 @@ void Session_Io::Play_Tones(uint64_t until_us) {
     // From the terminal's answer on, before the first frame too: the
     // start-up's first chirp is over before the page goes.
     if (host_.Lost() || !Plays_Tones()) return;
-    Send(Syncterm_Sound(terminal_.Syncterm_Extras(), until_us));
+    // The tones of one sweep go together once it is over (or has gone on
+    // for Longest_Tone_Us): sent one by one, each would reach the terminal
+    // as the one before ended, and it would play gaps between them.
+    const std::string tones = Syncterm_Sound(terminal_.Syncterm_Extras(), until_us);
+    if (!tones.empty() && held_tones_.empty()) sweep_start_us_ = until_us;
+    held_tones_ += tones;
+    if (Tones_Sounding() && until_us < sweep_start_us_ + Longest_Tone_Us) return;
+    Send(held_tones_);
+    held_tones_.clear();
 }
 
 void Session_Io::Saved(const std::string& name) {
@@ -337,7 +348,8 @@ void Session_Io::Finish(int code) {
     if (host_.Lost()) return;
     // The last screen stays with the caller, in the terminal's own font and
     // colours from here on.
-    std::string out = Syncterm_Restore(terminal_.Syncterm_Extras());
+    std::string out = std::exchange(held_tones_, {});
+    out += Syncterm_Restore(terminal_.Syncterm_Extras());
     out += Profile_Reset_Bytes(host_.Profile());
     Send(out);
     wire_.Drain(Farewell_Ms);
