@@ -12,6 +12,7 @@
 #include "platform/keyboard_buffer.h"
 #include "platform/machine.h"
 #include "platform/video_memory.h"
+#include "support/silent_sound.h"
 
 namespace frontends {
 namespace {
@@ -21,16 +22,7 @@ uint64_t Fake_Clock() {
     return Fake_Now;
 }
 
-class Silent_Sound final : public Sound_Output {
-public:
-    bool Start(const std::optional<std::string>&, bool, std::string&) override { return true; }
-    bool Playing() const override { return false; }
-    void Update(uint64_t) override {}
-    bool Active() const override { return false; }
-    bool Finish(std::string&) override { return true; }
-};
-
-Silent_Sound Silence;
+test_support::Silent_Sound Silence;
 
 // A terminal on a line that takes what it is sent by `drained_at_us`, and
 // that types `typed` one read of at most `read_size` bytes at a time.
