@@ -1,7 +1,11 @@
 #include "frontends/text_host/text_host.h"
 
+#include <algorithm>
+
 #include "frontends/shared/vga_timing.h"
 #include "platform/speaker.h"
+#include "platform/vga_palette.h"
+#include "platform/video_memory.h"
 
 namespace frontends {
 
@@ -84,10 +88,16 @@ void Text_Host::Read_Input() {
 
 std::optional<uint64_t> Text_Host::Present(uint64_t now_us) {
     held_ = false;
+    still_due_.reset();
     if (lost_) return std::nullopt;
     if (!wire_.Ready(now_us)) {
         held_ = true;
         return wire_.Ready_Due();
+    }
+    if (const uint64_t writes = platform::Page_Write_Count() + platform::Dac_Write_Count();
+        writes != pc_writes_) {
+        pc_writes_ = writes;
+        changed_us_ = now_us;
     }
     const bool phase = Text_Blink_On(now_us);
     const bool due = Frame_Due(memo_, phase, Self_Blink()) || wire_.Frame_Wanted();
@@ -95,8 +105,19 @@ std::optional<uint64_t> Text_Host::Present(uint64_t now_us) {
     // drains, one frame brings it to the screen as it is then.
     if (wire_.Backed_Up()) {
         held_ = due;
+        if (due && !held_since_) held_since_ = now_us;
         return std::nullopt;
     }
+    if (due && slow_line_ && !held_since_) held_since_ = now_us;
+    if (due && held_since_) {
+        const uint64_t until = std::min(changed_us_ + Still_Us, *held_since_ + Merge_Limit_Us);
+        if (now_us < until) {
+            held_ = true;
+            still_due_ = until;
+            return std::nullopt;
+        }
+    }
+    held_since_.reset();
     std::string out;
     if (due) {
         Screen_Frame frame = Current_Frame(phase);
@@ -105,7 +126,14 @@ std::optional<uint64_t> Text_Host::Present(uint64_t now_us) {
         memo_ = Memo_Of(frame);
     }
     Append_Bells(out, speaker_seen_, loop_.Sound());
-    if (!out.empty()) wire_.Send(out);
+    if (!out.empty()) {
+        wire_.Send(out);
+        if (!on_line_since_) {
+            on_line_since_ = now_us;
+            on_line_bytes_ = 0;
+        }
+        on_line_bytes_ += out.size();
+    }
     if (Self_Blink() && memo_.has_blink) return Next_Blink_Turn_Us(now_us, Text_Blink_Frames);
     return std::nullopt;
 }
@@ -117,11 +145,31 @@ std::optional<uint64_t> Text_Host::Timer_Due() {
     };
     sooner(Decode_Due(decoder_));
     sooner(wire_.Timer_Due());
-    if (Frame_Held()) sooner(wire_.Backed_Up() ? loop_.Real_Us() + Drain_Look_Us : wire_.Ready_Due());
+    if (on_line_since_) sooner(loop_.Real_Us() + Drain_Look_Us);
+    if (Frame_Held()) {
+        if (still_due_)
+            sooner(still_due_);
+        else
+            sooner(wire_.Backed_Up() ? loop_.Real_Us() + Drain_Look_Us : wire_.Ready_Due());
+    }
     return due;
 }
 
+// Once the line has taken what went, how fast it did: a frame that took a
+// measurable time tells the line's pace, a large one that went at once
+// that it is fast.
+void Text_Host::Time_The_Line(uint64_t now_us) {
+    if (!on_line_since_ || wire_.Backed_Up()) return;
+    const uint64_t took_us = now_us - *on_line_since_;
+    if (took_us >= 2 * Drain_Look_Us)
+        slow_line_ = on_line_bytes_ * 1'000'000 < Slow_Line_Bytes_Per_Second * took_us;
+    else if (on_line_bytes_ >= 1'000)
+        slow_line_ = false;
+    on_line_since_.reset();
+}
+
 void Text_Host::Run_Timers(uint64_t now_us) {
+    Time_The_Line(now_us);
     wire_.Run_Timers(now_us);
     std::vector<Input_Event> events;
     Decode_Time(decoder_, now_us, events);

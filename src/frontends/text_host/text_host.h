@@ -112,17 +112,35 @@ public:
     // While a frame is held for a backed-up wire, how often the wire is
     // asked whether it drained.
     static constexpr uint64_t Drain_Look_Us = 10'000;
+    // On a slow line (one that took the last frame at less than
+    // Slow_Line_Bytes_Per_Second), and for a frame held for the wire once
+    // it drains, a frame waits until the PC's screen has stood still this
+    // long (a fade has run to its end), so that the line carries the screen
+    // the PC stops at, not steps on the way; but never longer than
+    // Merge_Limit_Us.
+    static constexpr uint64_t Still_Us = 30'000;
+    static constexpr uint64_t Merge_Limit_Us = 1'000'000;
+    static constexpr uint64_t Slow_Line_Bytes_Per_Second = 12'000;
 
 private:
     bool Self_Blink() const { return !writer_.profile.sgr_blink; }
     void Decoded(const std::vector<Input_Event>& events);
+    void Time_The_Line(uint64_t now_us);
 
     Text_Wire& wire_;
     Key_Decoder decoder_;
     Screen_Writer writer_;
     Frame_Memo memo_;
     std::size_t speaker_seen_;
-    bool held_ = false;    // a frame waits for the wire to drain or the terminal to settle
+    bool held_ = false;                   // a frame waits for the wire to drain or the terminal to settle
+    std::optional<uint64_t> held_since_;  // the moment a due frame first waited for the wire
+    std::optional<uint64_t> still_due_;   // the moment the screen will have stood still long enough
+    uint64_t pc_writes_ = 0;              // the PC's screen and colour writes, as last seen
+    uint64_t changed_us_ = 0;             // the moment they were seen to change
+    // The last frame is on the line: sent at this moment, of this size.
+    std::optional<uint64_t> on_line_since_;
+    std::size_t on_line_bytes_ = 0;
+    bool slow_line_ = false;
     bool lost_ = false;    // the terminal is gone
     bool broken_ = false;  // Ctrl-Break (or a break signal) ended the program
     Host_Loop loop_;

@@ -144,6 +144,46 @@ TEST_F(Text_Host_Test, Held_Frame_Goes_Within_A_Delay_Once_The_Line_Drains) {
     EXPECT_LT(Fake_Now, 200'000u + Text_Host::Drain_Look_Us);
 }
 
+// A fade on a slow line: once the line drains, the next frame waits for
+// the PC's screen to stand still, and is the screen the fade stopped at.
+TEST_F(Text_Host_Test, Slow_Line_Gets_The_Screen_A_Fade_Stops_At) {
+    wire->host.Present(Fake_Now);
+    Show('a');
+    wire->host.Present(Fake_Now);
+    ASSERT_EQ(wire->sent.size(), 2u);
+    wire->drained_at_us = 20'000;
+    for (char step = 'b'; step <= 'z'; ++step) {
+        Show(step);
+        wire->host.Loop().Pass_Time(Fake_Now + 5'000, true);
+    }
+    EXPECT_EQ(wire->sent.size(), 2u) << "a step went while the screen still changed";
+    wire->host.Loop().Pass_Time(Fake_Now + 100'000, true);
+    ASSERT_EQ(wire->sent.size(), 3u);
+    EXPECT_NE(wire->sent[2].find('z'), std::string::npos) << wire->sent[2];
+}
+
+// Once a line has shown itself slow, a change waits for the screen to stand
+// still even when the line is idle; on a fast line it goes at once.
+TEST_F(Text_Host_Test, Only_A_Slow_Line_Waits_For_The_Screen_To_Stand_Still) {
+    for (const bool slow : {false, true}) {
+        SetUp();
+        for (uint32_t cell = 0; cell < Page_Cols * Page_Rows; ++cell)
+            platform::Poke(0xB800, cell * 2, static_cast<uint8_t>('A' + cell % 26));
+        // A full page: on a slow line it takes half a second.
+        wire->host.Present(Fake_Now);
+        ASSERT_GE(wire->sent.at(0).size(), 1'000u);
+        wire->drained_at_us = slow ? 500'000 : 0;
+        wire->host.Loop().Pass_Time(600'000, true);
+        Show('#');
+        wire->host.Present(Fake_Now);
+        EXPECT_EQ(wire->sent.size(), slow ? 1u : 2u) << (slow ? "slow" : "fast");
+        wire->host.Loop().Pass_Time(Fake_Now + 100'000, true);
+        ASSERT_EQ(wire->sent.size(), 2u) << (slow ? "slow" : "fast");
+        EXPECT_NE(wire->sent[1].find('#'), std::string::npos);
+        TearDown();
+    }
+}
+
 // At the end the last screen waits for the line, then the terminal is put
 // back: the last frame is exact however slow the line.
 TEST_F(Text_Host_Test, Last_Screen_Goes_Before_The_Terminal_Is_Put_Back) {
