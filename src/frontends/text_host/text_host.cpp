@@ -155,17 +155,21 @@ std::optional<uint64_t> Text_Host::Timer_Due() {
     return due;
 }
 
-// Once the line has taken what went, how fast it did: a frame that took a
-// measurable time tells the line's pace, a large one that went at once
-// that it is fast.
+// Once the line has taken what went, how fast it did. Only a frame of
+// Timed_Frame_Bytes or more tells: the line is slow after two of them in a
+// row went slowly (one alone may be a peer that paused), fast after one
+// that went quickly.
 void Text_Host::Time_The_Line(uint64_t now_us) {
     if (!on_line_since_ || wire_.Backed_Up()) return;
     const uint64_t took_us = now_us - *on_line_since_;
-    if (took_us >= 2 * Drain_Look_Us)
-        slow_line_ = on_line_bytes_ * 1'000'000 < Slow_Line_Bytes_Per_Second * took_us;
-    else if (on_line_bytes_ >= 1'000)
-        slow_line_ = false;
     on_line_since_.reset();
+    if (on_line_bytes_ < Timed_Frame_Bytes) return;
+    if (on_line_bytes_ * 1'000'000 >= Slow_Line_Bytes_Per_Second * took_us) {
+        slow_frames_ = 0;
+        slow_line_ = false;
+    } else if (++slow_frames_ >= 2) {
+        slow_line_ = true;
+    }
 }
 
 void Text_Host::Run_Timers(uint64_t now_us) {

@@ -112,7 +112,7 @@ public:
     // While a frame is held for a backed-up wire, how often the wire is
     // asked whether it drained.
     static constexpr uint64_t Drain_Look_Us = 10'000;
-    // On a slow line (one that took the last frame at less than
+    // On a slow line (one that took the last large frames at less than
     // Slow_Line_Bytes_Per_Second), and for a frame held for the wire once
     // it drains, a frame waits until the PC's screen has stood still this
     // long (a fade has run to its end), so that the line carries the screen
@@ -121,6 +121,7 @@ public:
     static constexpr uint64_t Still_Us = 30'000;
     static constexpr uint64_t Merge_Limit_Us = 1'000'000;
     static constexpr uint64_t Slow_Line_Bytes_Per_Second = 12'000;
+    static constexpr std::size_t Timed_Frame_Bytes = 1'000;
 
 private:
     bool Self_Blink() const { return !writer_.profile.sgr_blink; }
@@ -140,6 +141,7 @@ private:
     // The last frame is on the line: sent at this moment, of this size.
     std::optional<uint64_t> on_line_since_;
     std::size_t on_line_bytes_ = 0;
+    int slow_frames_ = 0;  // large frames in a row that the line took slowly
     bool slow_line_ = false;
     bool lost_ = false;    // the terminal is gone
     bool broken_ = false;  // Ctrl-Break (or a break signal) ended the program

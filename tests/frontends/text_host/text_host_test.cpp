@@ -162,24 +162,28 @@ TEST_F(Text_Host_Test, Slow_Line_Gets_The_Screen_A_Fade_Stops_At) {
     EXPECT_NE(wire->sent[2].find('z'), std::string::npos) << wire->sent[2];
 }
 
-// Once a line has shown itself slow, a change waits for the screen to stand
-// still even when the line is idle; on a fast line it goes at once.
+// Once a line has taken two full pages slowly, a change waits for the
+// screen to stand still even when the line is idle; on a fast line it goes
+// at once.
 TEST_F(Text_Host_Test, Only_A_Slow_Line_Waits_For_The_Screen_To_Stand_Still) {
     for (const bool slow : {false, true}) {
         SetUp();
-        for (uint32_t cell = 0; cell < Page_Cols * Page_Rows; ++cell)
-            platform::Poke(0xB800, cell * 2, static_cast<uint8_t>('A' + cell % 26));
-        // A full page: on a slow line it takes half a second.
-        wire->host.Present(Fake_Now);
-        ASSERT_GE(wire->sent.at(0).size(), 1'000u);
-        wire->drained_at_us = slow ? 500'000 : 0;
-        wire->host.Loop().Pass_Time(600'000, true);
+        for (const char first : {'A', 'a'}) {
+            for (uint32_t cell = 0; cell < Page_Cols * Page_Rows; ++cell)
+                platform::Poke(0xB800, cell * 2, static_cast<uint8_t>(first + cell % 26));
+            wire->host.Present(Fake_Now);
+            ASSERT_GE(wire->sent.back().size(), 1'000u);
+            // On the slow line a page takes half a second.
+            wire->drained_at_us = Fake_Now + (slow ? 500'000 : 0);
+            wire->host.Loop().Pass_Time(Fake_Now + 600'000, true);
+        }
+        ASSERT_EQ(wire->sent.size(), 2u);
         Show('#');
         wire->host.Present(Fake_Now);
-        EXPECT_EQ(wire->sent.size(), slow ? 1u : 2u) << (slow ? "slow" : "fast");
+        EXPECT_EQ(wire->sent.size(), slow ? 2u : 3u) << (slow ? "slow" : "fast");
         wire->host.Loop().Pass_Time(Fake_Now + 100'000, true);
-        ASSERT_EQ(wire->sent.size(), 2u) << (slow ? "slow" : "fast");
-        EXPECT_NE(wire->sent[1].find('#'), std::string::npos);
+        ASSERT_EQ(wire->sent.size(), 3u) << (slow ? "slow" : "fast");
+        EXPECT_NE(wire->sent[2].find('#'), std::string::npos);
         TearDown();
     }
 }
