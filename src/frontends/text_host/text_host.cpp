@@ -145,7 +145,8 @@ std::optional<uint64_t> Text_Host::Timer_Due() {
     };
     sooner(Decode_Due(decoder_));
     sooner(wire_.Timer_Due());
-    if (on_line_since_) sooner(loop_.Real_Us() + Drain_Look_Us);
+    if (on_line_since_)
+        sooner(std::min(loop_.Real_Us() + Drain_Look_Us, *on_line_since_ + Line_Timing_Limit_Us));
     if (Frame_Held()) {
         if (still_due_)
             sooner(still_due_);
@@ -160,7 +161,9 @@ std::optional<uint64_t> Text_Host::Timer_Due() {
 // row went slowly (one alone may be a peer that paused), fast after one
 // that went quickly.
 void Text_Host::Time_The_Line(uint64_t now_us) {
-    if (!on_line_since_ || wire_.Backed_Up()) return;
+    if (!on_line_since_) return;
+    // A line that holds a frame this long is slow, whatever it does next.
+    if (wire_.Backed_Up() && now_us < *on_line_since_ + Line_Timing_Limit_Us) return;
     const uint64_t took_us = now_us - *on_line_since_;
     on_line_since_.reset();
     if (on_line_bytes_ < Timed_Frame_Bytes) return;

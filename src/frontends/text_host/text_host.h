@@ -122,6 +122,8 @@ public:
     static constexpr uint64_t Merge_Limit_Us = 1'000'000;
     static constexpr uint64_t Slow_Line_Bytes_Per_Second = 12'000;
     static constexpr std::size_t Timed_Frame_Bytes = 1'000;
+    // How long a frame on the line is timed (looked at every Drain_Look_Us).
+    static constexpr uint64_t Line_Timing_Limit_Us = 2'000'000;
 
 private:
     bool Self_Blink() const { return !writer_.profile.sgr_blink; }
