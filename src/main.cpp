@@ -24,8 +24,6 @@
 
 namespace {
 
-// A command line that cannot be used, as the headless front end refuses a bad script.
-constexpr int Usage_Exit_Code = 2;
 // The real-mode address space; a larger heap is no PC's.
 constexpr std::size_t Max_Heap_Bytes = 1 << 20;
 // A save holds its temporary file for the moments it writes; one a day old
@@ -167,7 +165,7 @@ std::string Version_Text() {
 #endif
     return "appgen " APPGEN_VERSION " (" APPGEN_BUILD_TYPE
            " build)\n"
-           "front ends: terminal yes, headless yes, window " +
+           "front ends: terminal yes, headless yes, a caller's session (--stdio, --door) yes, window " +
            window + "\nheadless pictures: PNG " + Yes_No(frontends::Png_Available()) +
            "\nsound: WAV file (--audio-out) yes, audio device " + (module ? "yes (through SDL2)" : "no");
 }
@@ -304,13 +302,13 @@ int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
         std::fprintf(stderr, "appgen: %s\n", refusal.c_str());
     for (const std::string& directory : list.empty_directories)
         std::fprintf(stderr, "appgen: %s: no application files in it\n", directory.c_str());
-    const int status = list.refused.empty() ? 0 : Usage_Exit_Code;
+    const int status = list.refused.empty() ? 0 : frontends::Exit_Refused;
     if (line.json || line.csv) {
         const std::string text =
             line.json ? viewer::Json_Lines(list.applications) : viewer::Csv_Blocks(list.applications);
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
             std::fprintf(stderr, "appgen: cannot write the applications: %s\n", std::strerror(errno));
-            return Usage_Exit_Code;
+            return frontends::Exit_Refused;
         }
         return status;
     }
@@ -340,7 +338,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? 0 : Usage_Exit_Code;
+        return app.exit(error) == 0 ? 0 : frontends::Exit_Refused;
     }
     if (line.help) {
         std::fputs(help::Help_Text().c_str(), stdout);
@@ -358,13 +356,13 @@ int main(int argc, char** argv) {
 
     if (options.telnet && !options.stdio && !options.door_file) {
         std::fprintf(stderr, "appgen: --telnet needs --stdio or --door\n");
-        return Usage_Exit_Code;
+        return frontends::Exit_Refused;
     }
     if (!line.view.empty()) return Run_Viewer(line, options);
     if (line.save_dir) Keep_Paths_Here(options);
     if (line.save_dir && chdir(line.save_dir->c_str()) != 0) {
         std::fprintf(stderr, "appgen: --save-dir %s: %s\n", line.save_dir->c_str(), std::strerror(errno));
-        return Usage_Exit_Code;
+        return frontends::Exit_Refused;
     }
     if (line.save_dir) platform::Remove_Stale_Temporaries(Stale_Temporary_Age_S);
     return Run_In_Front_End(line, options, shell::Program_Entry);
