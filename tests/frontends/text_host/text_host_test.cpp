@@ -82,9 +82,10 @@ struct Answer_Case {
 
 class Text_Host_Answers : public Text_Host_Test, public testing::WithParamInterface<Answer_Case> {};
 
-// Megabytes of a terminal's answers: each read's answers reach the front end
-// before the next read, so the decoder holds only an unfinished one, and
-// none of it is a key.
+// Megabytes of a terminal's answers: each read's answers (the latest few
+// dozen of them, as many as a terminal ever gives at once) reach the front
+// end before the next read, so the decoder holds only an unfinished one,
+// and none of it is a key.
 TEST_P(Text_Host_Answers, Flood_Is_Taken_At_Every_Read_Holding_Nothing) {
     const std::string& answer = GetParam().answer;
     const std::size_t count = (4u << 20) / answer.size();
@@ -92,15 +93,17 @@ TEST_P(Text_Host_Answers, Flood_Is_Taken_At_Every_Read_Holding_Nothing) {
         wire->typed += answer;
     // Reads that split answers.
     wire->read_size = 4093;
-    std::size_t most_held = 0;
+    std::size_t most_held = 0, reads = 0;
     while (!wire->typed.empty()) {
         wire->host.Read_Input();
+        ++reads;
         const Key_Decoder& decoder = wire->host.Decoder();
         EXPECT_TRUE(decoder.replies.empty());
         most_held = std::max(most_held, decoder.pending.size());
     }
     EXPECT_LE(most_held, answer.size());
-    EXPECT_EQ(wire->answers, count);
+    EXPECT_GE(wire->answers, reads - 1) << "a read's answers were not taken";
+    EXPECT_LE(wire->answers, count);
     EXPECT_EQ(platform::Keyboard_Count(), 0);
     EXPECT_EQ(wire->host.Loop().Held_Keys(), 0u);
 }
