@@ -84,6 +84,7 @@ public:
     void Read_Input(std::string& bytes) override;
     void Send(std::string_view data) override;
     bool Backed_Up() const override { return !wire_.Taken(); }
+    bool Paced() const override { return true; }
     bool Ready(uint64_t now_us) override;
     std::optional<uint64_t> Ready_Due() const override { return terminal_.Settle_Due(); }
     void Take_Answer(std::string_view answer) override;

@@ -128,11 +128,11 @@ std::optional<uint64_t> Text_Host::Present(uint64_t now_us) {
     Append_Bells(out, speaker_seen_, loop_.Sound());
     if (!out.empty()) {
         wire_.Send(out);
-        if (!on_line_since_) {
+        if (wire_.Paced() && !on_line_since_) {
             on_line_since_ = now_us;
             on_line_bytes_ = 0;
         }
-        on_line_bytes_ += out.size();
+        if (on_line_since_) on_line_bytes_ += out.size();
     }
     if (Self_Blink() && memo_.has_blink) return Next_Blink_Turn_Us(now_us, Text_Blink_Frames);
     return std::nullopt;

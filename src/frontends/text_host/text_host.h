@@ -36,6 +36,10 @@ public:
     // The terminal has not taken the last bytes sent: the next frame waits,
     // and takes in every change made meanwhile once the wire drains.
     virtual bool Backed_Up() const { return false; }
+    // The wire says how far the terminal has taken what was sent (a
+    // socket's queue), so the host can time the line; a tty's output is
+    // the kernel's to pace.
+    virtual bool Paced() const { return false; }
     // Frames may go out (the terminal has said what it is, or has had its
     // time to); else the moment to ask again.
     virtual bool Ready(uint64_t /*now_us*/) { return true; }

@@ -48,6 +48,7 @@ public:
     }
     void Send(std::string_view bytes) override { sent.emplace_back(bytes); }
     bool Backed_Up() const override { return Fake_Now < drained_at_us; }
+    bool Paced() const override { return true; }
     void Take_Answer(std::string_view) override { ++answers; }
     bool Keeps_Last_Frame() const override { return true; }
     void Finish(int) override { finished = true; }
