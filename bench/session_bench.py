@@ -10,7 +10,11 @@
   terminal answers as CTerm (SyncTERM) and for a plain ANSI-BBS one;
 - bytes for one typed character in a field and for one move of the menu bar;
 - N sessions at once: memory per session (proportional set size), CPU while
-  all wait, and key-to-frame p99 with N sessions against one.
+  all wait, and key-to-frame p99 with N sessions against one;
+- behind a slow line (9,600 and 28,800 bit/s, 10 bits a byte, small socket
+  buffers between) and a fast one, for a CTerm and a plain ANSI-BBS caller:
+  seconds and bytes to the painted menu, and from Ctrl-X to the end of the
+  credits (the connection closed).
 
 Each session is `appgen --stdio` on one end of a socket pair, the client on
 the other (raw, no telnet: the bytes counted are the screen's).
@@ -38,12 +42,15 @@ START_LIMIT_S = 8.0
 
 class Caller:
     def __init__(self, appgen, charset, workdir):
-        self.sock, theirs = socket.socketpair()
+        self.sock, theirs = self._socketpair()
         self.proc = subprocess.Popen(
             [appgen, "--stdio", "--charset", charset],
             stdin=theirs, stdout=theirs, stderr=subprocess.DEVNULL, cwd=workdir)
         theirs.close()
         self.received = bytearray()
+
+    def _socketpair(self):
+        return socket.socketpair()
 
     def read_for(self, seconds):
         """Reads whatever comes for `seconds`."""
@@ -156,6 +163,73 @@ class Answering_Caller(Caller):
                 self.sock.sendall(b"\x1b[=1;46;99;0;0;0;0n")
 
 
+class Slow_Caller(Answering_Caller):
+    """An answering caller on a line of `bps` bit/s (None: as fast as it
+    goes): it takes a hundredth of a second's bytes every 10 ms, and the
+    socket buffers between are small, as a modem's are."""
+
+    BUFFER = 4096
+
+    def __init__(self, appgen, workdir, cterm, bps):
+        self.bps = bps
+        super().__init__(appgen, workdir, cterm)
+        if bps:
+            self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, self.BUFFER)
+
+    def _socketpair(self):
+        ours, theirs = socket.socketpair()
+        if self.bps:
+            theirs.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, self.BUFFER)
+        return ours, theirs
+
+    def read_paced(self, done, quiet, limit):
+        """Reads at the line's rate until `done(received)` and then `quiet`
+        seconds with nothing, or the connection closes; the moment of the
+        last byte, and whether it closed."""
+        slice_bytes = max(1, self.bps // 10 // 100) if self.bps else 65536
+        end = time.monotonic() + limit
+        last = time.monotonic()
+        while time.monotonic() < end:
+            if self.bps:
+                time.sleep(0.01)
+                ready = select.select([self.sock], [], [], 0)[0]
+            else:
+                ready = select.select([self.sock], [], [], 0.05)[0]
+            if not ready:
+                if done(self.received) and time.monotonic() - last >= quiet:
+                    return last, False
+                continue
+            data = self.sock.recv(slice_bytes)
+            if not data:
+                return last, True
+            last = time.monotonic()
+            self.received += data
+            self.answer()
+        return last, False
+
+
+def slow_line(appgen, workdir, cterm, bps):
+    """Seconds and bytes to the painted menu, then from Ctrl-X to the
+    connection's close, behind a line of `bps`."""
+    caller = Slow_Caller(appgen, workdir, cterm, bps)
+    start = time.monotonic()
+    painted, _ = caller.read_paced(lambda got: MENU_TEXT in got, 1.0, 30)
+    menu_bytes = len(caller.received)
+    caller.received.clear()
+    caller.answered = 0
+    pressed = time.monotonic()
+    caller.sock.sendall(b"\x18")
+    ended, closed = caller.read_paced(lambda got: False, 0, 30)
+    exit_bytes = len(caller.received)
+    caller.close()
+    return {
+        "menu_seconds": painted - start,
+        "menu_bytes": menu_bytes,
+        "exit_seconds": ended - pressed if closed else None,
+        "exit_bytes": exit_bytes,
+    }
+
+
 # The clear that starts the paint (SGR 0, the profile's modes, home, ED 2),
 # and the strings that are not the paint: font loads (DCS), palette (OSC)
 # and audio (APC).
@@ -235,10 +309,17 @@ def main():
     parser.add_argument("--keys", type=int, default=200)
     parser.add_argument("--idle", type=float, default=10.0)
     parser.add_argument("--json")
+    parser.add_argument("--lines-only", action="store_true", help="only the slow and fast lines' figures")
     args = parser.parse_args()
     workdir = subprocess.check_output(["mktemp", "-d"], text=True).strip()
 
     figures = {}
+    if args.lines_only:
+        for cterm in (True, False):
+            for bps in (None, 28800, 9600):
+                line = slow_line(args.appgen, workdir, cterm, bps)
+                print(f"{'CTerm' if cterm else 'ANSI-BBS'} {bps or 'fast'}: {line}")
+        return
     for charset in ("cp437", "utf-8"):
         size = first_menu(args.appgen, charset, workdir)
         figures[f"first_menu_bytes_{charset}"] = size
@@ -247,6 +328,10 @@ def main():
     figures["menu_paint_bytes_cterm"] = menu_paint(args.appgen, workdir, True)
     figures["menu_paint_bytes_ansi"] = menu_paint(args.appgen, workdir, False)
     figures["typed_char_bytes"], figures["bar_move_bytes"] = per_key(args.appgen, workdir, args.keys)
+    for cterm in (True, False):
+        for bps in (None, 28800, 9600):
+            figures[f"line_{'cterm' if cterm else 'ansi'}_{bps or 'fast'}"] = slow_line(
+                args.appgen, workdir, cterm, bps)
     one = many(args.appgen, workdir, 1, args.keys, args.idle)
     lots = many(args.appgen, workdir, args.sessions, max(10, args.keys // 10), args.idle)
     figures["one"] = one
@@ -274,6 +359,15 @@ def main():
          f"{lots['key_to_frame_median_ms']:.3f} / {lots['key_to_frame_p99_ms']:.3f} ms"),
         ("p99 ratio, many against one", f"{lots['key_to_frame_p99_ms'] / one['key_to_frame_p99_ms']:.2f}"),
     ]
+    for cterm in (True, False):
+        who = "CTerm" if cterm else "ANSI-BBS"
+        for bps in (None, 28800, 9600):
+            line = figures[f"line_{'cterm' if cterm else 'ansi'}_{bps or 'fast'}"]
+            rate = f"{bps:,} bit/s" if bps else "a fast line"
+            exit_s = "did not end" if line["exit_seconds"] is None else f"{line['exit_seconds']:.2f} s"
+            rows.append((f"{who} caller on {rate}: menu painted / Ctrl-X to the end of the credits",
+                         f"{line['menu_seconds']:.2f} s, {line['menu_bytes']:,} bytes / "
+                         f"{exit_s}, {line['exit_bytes']:,} bytes"))
     print("| figure | value |")
     print("|---|---|")
     for name, value in rows:

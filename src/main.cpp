@@ -27,8 +27,6 @@
 
 namespace {
 
-// A command line that cannot be used, as the headless front end refuses a bad script.
-constexpr int Usage_Exit_Code = 2;
 // The real-mode address space; a larger heap is no PC's.
 constexpr std::size_t Max_Heap_Bytes = 1 << 20;
 // A save holds its temporary file for the moments it writes; one a day old
@@ -176,7 +174,7 @@ std::string Version_Text() {
 #endif
     return "appgen " APPGEN_VERSION " (" APPGEN_BUILD_TYPE
            " build)\n"
-           "front ends: terminal yes, headless yes, window " +
+           "front ends: terminal yes, headless yes, a caller's session (--stdio, --door) yes, window " +
            window + "\nheadless pictures: PNG " + Yes_No(frontends::Png_Available()) +
            "\nsound: WAV file (--audio-out) yes, audio device " + (module ? "yes (through SDL2)" : "no") +
            "\nspreadsheets (--xlsx): " +
@@ -337,7 +335,7 @@ void Report_Refusals(const desk::Application_List& list) {
 int Write_Out(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "appgen: cannot write the applications: %s\n", std::strerror(errno));
-        return Usage_Exit_Code;
+        return frontends::Exit_Refused;
     }
     return 0;
 }
@@ -355,7 +353,7 @@ int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
     const bool exporting = line.json || line.csv || line.list || line.xlsx;
     if (exporting) {
         Report_Refusals(list);
-        const int status = list.refused.empty() ? 0 : Usage_Exit_Code;
+        const int status = list.refused.empty() ? 0 : frontends::Exit_Refused;
         int written = 0;
         if (line.json) written = Write_Out(desk::Json_Lines(list.applications));
         if (line.csv) written = Write_Out(desk::Csv_Blocks(list.applications));
@@ -364,14 +362,14 @@ int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
             if (const std::string fault = desk::Write_Spreadsheet(*line.xlsx, list.applications);
                 !fault.empty()) {
                 std::fprintf(stderr, "appgen: --xlsx: %s\n", fault.c_str());
-                written = Usage_Exit_Code;
+                written = frontends::Exit_Refused;
             }
         }
         return written != 0 ? written : status;
     }
     if (list.applications.empty()) {
         Report_Refusals(list);
-        return list.refused.empty() ? 0 : Usage_Exit_Code;
+        return list.refused.empty() ? 0 : frontends::Exit_Refused;
     }
     std::vector<std::string> watched;
     for (const std::string& name : names) {
@@ -386,7 +384,7 @@ int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
     const int code = Run_In_Front_End(line, viewing, shell::Viewer_Entry);
     forms::Set_Applications({});
     Report_Refusals(list);
-    return code != 0 ? code : list.refused.empty() ? 0 : Usage_Exit_Code;
+    return code != 0 ? code : list.refused.empty() ? 0 : frontends::Exit_Refused;
 }
 
 }  // namespace
@@ -404,7 +402,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? 0 : Usage_Exit_Code;
+        return app.exit(error) == 0 ? 0 : frontends::Exit_Refused;
     }
     if (line.help) {
         std::fputs(help::Help_Text().c_str(), stdout);
@@ -422,7 +420,7 @@ int main(int argc, char** argv) {
 
     if (options.telnet && !options.stdio && !options.door_file) {
         std::fprintf(stderr, "appgen: --telnet needs --stdio or --door\n");
-        return Usage_Exit_Code;
+        return frontends::Exit_Refused;
     }
     line.view = app.get_option("--view")->count() > 0;
     // --view followed by an option or nothing stands for no name of its own.
@@ -430,17 +428,17 @@ int main(int argc, char** argv) {
     if (!line.names.empty() && !line.view) {
         std::fprintf(stderr, "appgen: appgen takes options only, not '%s' (appgen --help lists them)\n",
                      desk::Shown_Name(line.names.front()).c_str());
-        return Usage_Exit_Code;
+        return frontends::Exit_Refused;
     }
     if (line.view && line.view_names.empty() && line.names.empty()) {
         std::fprintf(stderr, "appgen: --view needs application files or a directory of them\n");
-        return Usage_Exit_Code;
+        return frontends::Exit_Refused;
     }
     if (line.view) return Run_Viewer(line, options);
     if (line.save_dir) Keep_Paths_Here(options);
     if (line.save_dir && chdir(line.save_dir->c_str()) != 0) {
         std::fprintf(stderr, "appgen: --save-dir %s: %s\n", line.save_dir->c_str(), std::strerror(errno));
-        return Usage_Exit_Code;
+        return frontends::Exit_Refused;
     }
     if (line.save_dir) platform::Remove_Stale_Temporaries(Stale_Temporary_Age_S);
     return Run_In_Front_End(line, options, shell::Program_Entry);

@@ -105,6 +105,7 @@ TEST(Command_Line, Version_Says_The_Version_Build_Type_Front_Ends_And_Sound) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("appgen " APPGEN_VERSION " (")) << run.out;
     EXPECT_NE(run.out.find(" build)\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("a caller's session (--stdio, --door) yes"), std::string::npos) << run.out;
 #ifdef APPGEN_SDL_MODULE_BUILT
     EXPECT_NE(run.out.find("window yes (SDL2, "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("audio device yes"), std::string::npos) << run.out;

@@ -24,11 +24,11 @@ static_assert(Menu_Move_Budget <= Dialog_Menu_Move_Bytes);
 // every colour must see nearly every step.
 constexpr std::size_t Fade_Out_Distinct_Frames = 60;
 // In palette mode every one of the 63 steps is a picture of its own, and a
-// pass sets at most the 16 entries and says the cursor's visibility again
-// (measured: 242 bytes at most, 227 the median).
+// pass sets at most the 16 entries, each in a message of its own, and says
+// the cursor's visibility again (measured: 312 bytes at most).
 constexpr std::size_t Fade_Out_Steps = 63;
 constexpr std::size_t Palette_Fade_Pass_Median_Goal = 400;
-constexpr std::size_t Palette_Fade_Pass_Budget = 246;
+constexpr std::size_t Palette_Fade_Pass_Budget = 316;
 static_assert(Palette_Fade_Pass_Budget <= Palette_Fade_Pass_Median_Goal);
 
 // Headless, in a form.

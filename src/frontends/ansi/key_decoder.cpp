@@ -1,5 +1,6 @@
 #include "frontends/ansi/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -15,6 +16,15 @@ constexpr std::string_view Paste_End = "\x1b[201~";
 constexpr std::size_t Longest_Sequence = 48;
 // Nor is a reply longer than this one the front end asked for.
 constexpr std::size_t Longest_Reply = 512;
+// Replies not yet taken are kept up to this many, the oldest dropped first,
+// so a terminal (or a caller) that sends answers nobody asked for is held
+// to a few kilobytes.
+constexpr std::size_t Most_Replies = 64;
+
+void Keep_Reply(Key_Decoder& decoder, std::string_view text) {
+    if (decoder.replies.size() >= Most_Replies) decoder.replies.erase(decoder.replies.begin());
+    decoder.replies.emplace_back(text);
+}
 
 // A byte from 80h up is a code page 437 character rather than part of UTF-8.
 bool Cp437_Input(const Key_Decoder& decoder) {
@@ -332,7 +342,7 @@ Step Sgr_Mouse(std::string_view s, std::vector<Input_Event>& out) {
     std::size_t j = 3;
     while (j < s.size() && (Is_Digit(s[j]) || s[j] == ';'))
         ++j;
-    if (j == s.size()) return j > Longest_Sequence ? Used(j) : More();
+    if (j == s.size()) return More();
     if (s[j] != 'M' && s[j] != 'm') return Used(j);
     const std::vector<int> values = Parameters(s.substr(3, j - 3));
     if (values.size() == 3) Emit_Mouse(out, values[0], values[1], values[2], s[j] == 'M', false);
@@ -363,8 +373,19 @@ std::optional<Key_Hit> Bbs_Letter_Hit(char final) {
     }
 }
 
+// A sequence that has run past the longest a key or an answer can be: the
+// rest of it is dropped up to its final byte, however the reads fall.
+Step Too_Long(Key_Decoder& decoder, std::size_t used) {
+    decoder.skipping = Key_Decoder::Skipping::Sequence_Rest;
+    return Used(used);
+}
+
 Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out) {
     if (s.size() < 3) return More();
+    if (s.size() > Longest_Sequence &&
+        s.substr(0, Longest_Sequence).find_first_not_of("0123456789;:<=>? !\"#$%&'()*+,-./", 2) ==
+            std::string_view::npos)
+        return Too_Long(decoder, Longest_Sequence);
     if (s[2] == '[') {  // the Linux console's F1-F5
         if (s.size() < 4) return More();
         if (s[3] >= 'A' && s[3] <= 'E') return Used(4, Function(s[3] - 'A' + 1));
@@ -384,7 +405,8 @@ Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out
         while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x2F)
             ++j;
     }
-    if (j == s.size()) return j > Longest_Sequence ? Used(j) : More();
+    if (j == s.size()) return More();
+    if (j > Longest_Sequence) return Used(j + 1);
     const char final = s[j];
     if (!dollar_final && (final < 0x40 || final > 0x7E)) return Used(j);
     // A BBS caller's session asks its terminal; other terminals' answers are
@@ -402,10 +424,10 @@ Step Csi(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out
     // The answer to a question about a mode (DECRPM, ESC [ ? n ; s $ y) is a
     // reply, kept as "[?n;s$y".
     if (!parameters.empty() && parameters[0] == '?' && final == 'y' && s[j - 1] == '$') {
-        decoder.replies.emplace_back(s.substr(1, j));
+        Keep_Reply(decoder, s.substr(1, j));
         return Used(j + 1);
     }
-    if (private_form || j > Longest_Sequence) return Used(j + 1);
+    if (private_form) return Used(j + 1);
     if (decoder.profile.family == Terminal_Family::Bbs && parameters.empty()) {
         if (const auto hit = Bbs_Letter_Hit(final)) return Used(j + 1, hit);
     }
@@ -472,52 +494,90 @@ Step Ss3(std::string_view s) {
 
 Step Parse_Front(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& out, bool final);
 
-// ESC ] text, ended by BEL or ST (ESC \): the terminal answering a
-// question. A reply is text, so any other control byte cuts it off: what
-// came is dropped and that byte read afresh. A pause settles a cut-off
-// reply the same way, and ESC ] alone as Alt-], unless a reply is awaited.
-Step Osc(Key_Decoder& decoder, std::string_view s, bool final) {
+// ESC ] text (OSC) or ESC P digit text (DCS), ended by BEL, by ST (ESC \) or
+// by an Esc alone, as rxvt-unicode ends its answers: the terminal answering
+// a question. A reply is text, so any other control byte cuts it off: what
+// came is dropped and that byte read afresh. An Esc that ends one reply and
+// starts the next (ESC ]) is read again as that start. A pause settles a
+// cut-off reply the same way, and ESC ] alone as Alt-], unless a reply is
+// awaited; a pause after a final Esc makes that Esc the reply's end.
+Step String_Reply(Key_Decoder& decoder, std::string_view s, bool final) {
+    const bool dcs = s[1] == 'P';
     std::size_t j = 2;
     while (j < s.size() && j <= Longest_Reply && s[j] >= 0x20 && s[j] < 0x7F)
         ++j;
     if (j > Longest_Reply) {
-        decoder.in_long_reply = true;
+        decoder.skipping = Key_Decoder::Skipping::Reply_Rest;
         return Used(j);
     }
-    if (j == s.size() || (s[j] == Esc && j + 1 == s.size())) {
+    if (j == s.size()) {
         if (!final || decoder.awaiting_reply) return More();
-        return s.size() == 2 ? Used(2, Direct(Alt_Key(']'))) : Used(s.size());
+        if (s.size() == 2) return Used(2, Direct(Alt_Key(s[1])));
+        return Used(s.size());
     }
     std::size_t end = j + 1;
-    if (s[j] == Esc && s[j + 1] == '\\')
-        end = j + 2;
-    else if (s[j] != '\a')
+    if (s[j] == Esc) {
+        if (j + 1 == s.size() && !final) return More();
+        if (j + 1 == s.size()) decoder.after_final_esc = true;
+        if (j + 1 < s.size() && s[j + 1] == '\\') end = j + 2;
+        if (j + 1 < s.size() && s[j + 1] == ']') end = j;
+    } else if (s[j] != '\a') {
         return Used(j);
-    decoder.replies.emplace_back(s.substr(2, j - 2));
+    }
+    const std::string_view text = s.substr(2, j - 2);
+    if (!text.empty()) Keep_Reply(decoder, dcs ? "P" + std::string(text) : std::string(text));
     return Used(end);
 }
 
-// The rest of a reply too long to keep: dropped up to its end, or up to a
-// control byte that cuts it off (read afresh). Nothing when a final Esc may
-// start the reply's ST.
-std::optional<std::size_t> Long_Reply_Rest(Key_Decoder& decoder, std::string_view s, bool final) {
+// The rest of a reply too long to keep: dropped up to its end (BEL, ST or
+// an Esc alone), or up to a control byte that cuts it off (read afresh).
+// Nothing when a final Esc may start the reply's ST.
+std::optional<std::size_t> Reply_Rest(Key_Decoder& decoder, std::string_view s, bool final) {
     std::size_t j = 0;
     while (j < s.size() && s[j] >= 0x20 && s[j] < 0x7F)
         ++j;
     if (j == s.size()) return j;
     if (s[j] == Esc && j + 1 == s.size() && !final) return j == 0 ? std::nullopt : std::optional(j);
-    decoder.in_long_reply = false;
+    decoder.skipping = Key_Decoder::Skipping::None;
     if (s[j] == '\a') return j + 1;
-    if (s[j] == Esc && (j + 1 == s.size() || s[j + 1] == '\\')) return std::min(j + 2, s.size());
+    if (s[j] == Esc) {
+        if (j + 1 < s.size() && s[j + 1] == ']') return j;
+        return j + 1 < s.size() && s[j + 1] == '\\' ? j + 2 : j + 1;
+    }
     return j;
 }
 
-// Held for a reply that is awaited: a lone Esc, an unfinished OSC string or
-// an unfinished answer about a mode (ESC [ ?).
+// The rest of a sequence too long to be a key: its parameter and
+// intermediate bytes, then its final byte.
+std::size_t Sequence_Rest(Key_Decoder& decoder, std::string_view s) {
+    std::size_t j = 0;
+    while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x3F)
+        ++j;
+    if (j == s.size()) return j;
+    decoder.skipping = Key_Decoder::Skipping::None;
+    return s[j] >= 0x40 && s[j] <= 0x7E ? j + 1 : j;
+}
+
+// ESC P and a digit start a DCS answer (DECRQSS's "1 $ r"); ESC P and
+// anything else is Alt-P.
+bool Dcs_Start(std::string_view s) {
+    return s.size() >= 2 && s[1] == 'P' && (s.size() == 2 || Is_Digit(s[2]));
+}
+
+// A reply that has come up to a final Esc: a pause makes that Esc its end.
+bool Ends_In_Esc(std::string_view s) {
+    if (s.size() < 3 || s.back() != Esc || (s[1] != ']' && s[1] != 'P')) return false;
+    const std::string_view text = s.substr(2, s.size() - 3);
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// Held for a reply that is awaited: a lone Esc, an unfinished OSC or DCS
+// string or an unfinished answer about a mode (ESC [ ?).
 bool Holds_Reply(const Key_Decoder& decoder) {
     const std::string_view s = decoder.pending;
-    return decoder.awaiting_reply && !decoder.in_paste && !s.empty() && s[0] == Esc &&
-           (s.size() == 1 || s[1] == ']' || (s[1] == '[' && (s.size() == 2 || s[2] == '?')));
+    if (!decoder.awaiting_reply || decoder.in_paste || s.empty() || s[0] != Esc || Ends_In_Esc(s))
+        return false;
+    return s.size() == 1 || s[1] == ']' || Dcs_Start(s) || (s[1] == '[' && (s.size() == 2 || s[2] == '?'));
 }
 
 // A key string from terminfo at the front: a whole match, or a prefix of one.
@@ -543,7 +603,7 @@ Step Escape(Key_Decoder& decoder, std::string_view s, std::vector<Input_Event>& 
     if (s.size() == 1) return final && !decoder.awaiting_reply ? Used(1, Named(Key_Name::Esc)) : More();
     const uint8_t second = static_cast<uint8_t>(s[1]);
     Step step;
-    if (second == ']') return Osc(decoder, s, final);
+    if (second == ']' || Dcs_Start(s)) return String_Reply(decoder, s, final);
     if (second == '[')
         step = Csi(decoder, s, out);
     else if (second == 'O')
@@ -700,10 +760,14 @@ void Run(Key_Decoder& decoder, std::vector<Input_Event>& out, bool final) {
     std::size_t at = 0;
     while (at < all.size()) {
         const std::string_view rest = all.substr(at);
-        if (decoder.in_long_reply) {
-            const std::optional<std::size_t> used = Long_Reply_Rest(decoder, rest, final);
+        if (decoder.skipping == Key_Decoder::Skipping::Reply_Rest) {
+            const std::optional<std::size_t> used = Reply_Rest(decoder, rest, final);
             if (!used) break;
             at += *used;
+            continue;
+        }
+        if (decoder.skipping == Key_Decoder::Skipping::Sequence_Rest) {
+            at += Sequence_Rest(decoder, rest);
             continue;
         }
         if (decoder.in_paste) {
@@ -737,6 +801,10 @@ void Add_Key_String(Key_Decoder& decoder, std::string_view bytes, Pc_Key key) {
 }
 
 void Decode(Key_Decoder& decoder, std::string_view bytes, std::vector<Input_Event>& out) {
+    // A reply taken as ended at a final Esc may yet have had its ST split
+    // from it by a slow link: its backslash is not a key.
+    if (decoder.after_final_esc && decoder.pending.empty() && bytes.starts_with('\\')) bytes.remove_prefix(1);
+    decoder.after_final_esc = false;
     decoder.pending.append(bytes);
     Run(decoder, out, false);
 }

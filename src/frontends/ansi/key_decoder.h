@@ -2,7 +2,8 @@
 // keys (as the BIOS stores them) and mouse reports out. Pure: it keeps the
 // bytes of an unfinished sequence between calls, and the caller tells it
 // when a pause has made a lone Esc final. The terminal's answers to the
-// front end's questions (OSC strings) come out as replies, never as keys.
+// front end's questions (OSC and DCS strings, the states of modes) come out
+// as replies, never as keys, in every form terminals end them with.
 #pragma once
 
 #include <cstdint>
@@ -46,9 +47,14 @@ struct Key_Decoder {
     // A reply to a question is still to come: an Esc, or the start of an
     // OSC string, waits for the rest however long the pause.
     bool awaiting_reply = false;
-    bool in_long_reply = false;  // the rest of a reply too long to keep is dropped
-    // The OSC strings' texts ("4;1;rgb:aaaa/0000/0000") and the answers about
-    // modes ("[?1036;2$y") not yet taken.
+    // What is dropped up to its end: the rest of a reply too long to keep,
+    // or of a sequence too long to be a key.
+    enum class Skipping : uint8_t { None, Reply_Rest, Sequence_Rest };
+    Skipping skipping = Skipping::None;
+    bool after_final_esc = false;  // the last reply was ended by a pause after its Esc
+    // The OSC strings' texts ("4;1;rgb:aaaa/0000/0000"), the DCS strings'
+    // ("P1$r2 q") and the answers about modes ("[?1036;2$y") not yet taken,
+    // the latest few dozen.
     std::vector<std::string> replies;
     uint64_t held_since_us = 0;  // the read that left bytes held, for Decode_Due
 };

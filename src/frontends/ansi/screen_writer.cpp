@@ -137,7 +137,7 @@ Colour_Depth Sgr_Depth(const Terminal_Profile& profile) {
     return profile.palette ? Colour_Depth::Colour_16 : profile.depth;
 }
 
-// OSC 4 for the entries that differ from what the terminal was given.
+// OSC 4 for each entry that differs from what the terminal was given.
 std::string Palette_Update(Screen_Writer& writer, const Screen_Frame& frame) {
     std::string out;
     for (uint8_t c = 0; c < 16; ++c) {
@@ -145,13 +145,14 @@ std::string Palette_Update(Screen_Writer& writer, const Screen_Frame& frame) {
         const platform::Rgb colour = frame.colours[c];
         const platform::Rgb shown = writer.entries[entry];
         if (writer.entries_set && shown.r == colour.r && shown.g == colour.g && shown.b == colour.b) continue;
-        if (out.empty()) out += "\x1b]4";
+        // One entry a message: some terminals take only the first of several.
+        out += "\x1b]4";
         Append_Palette_Entry(out, entry, colour);
+        out += "\x1b\\";
         writer.entries[entry] = colour;
     }
     writer.entries_set = true;
     if (out.empty()) return out;
-    out += "\x1b\\";
     // The cursor's visibility, said again, changes nothing else.
     if (!writer.profile.quirks.Has(Quirk::Palette_Needs_Nudge)) return out;
     if (writer.cursor_visible < 0) writer.cursor_visible = 0;
@@ -631,7 +632,8 @@ std::string Cursor_Update(Screen_Writer& writer, const Screen_Frame& frame, cons
         writer.at_row = cursor.row;
     }
     const int block = (cursor.start & 0x1F) <= 2 ? 1 : 0;
-    if (writer.cursor_block != block && writer.profile.cursor_shape) out += block ? "\x1b[2 q" : "\x1b[4 q";
+    if (writer.cursor_block != block && Changes_Cursor_Shape(writer.profile))
+        out += block ? "\x1b[2 q" : "\x1b[4 q";
     writer.cursor_block = block;
     if (writer.profile.cursor_colour) Append_Cursor_Colour(out, writer, frame);
     if (writer.cursor_visible != 1) out += Cursor_Show;

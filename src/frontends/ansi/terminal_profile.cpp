@@ -6,6 +6,30 @@
 
 namespace frontends {
 
+namespace {
+
+// The state in a DECRPM answer about private mode `mode` ("[?12;2$y"): 1
+// set, 2 reset, 3 and 4 fixed, 0 not known.
+std::optional<int> Mode_State(std::string_view reply, std::string_view mode) {
+    const std::string prefix = "[?" + std::string(mode) + ";";
+    if (!reply.starts_with(prefix) || !reply.ends_with("$y") || reply.size() != prefix.size() + 3)
+        return std::nullopt;
+    const char state = reply[prefix.size()];
+    if (state < '0' || state > '4') return std::nullopt;
+    return state - '0';
+}
+
+// The style in a DECRQSS answer about the cursor ("P1$r2 q" is 2).
+std::optional<std::string> Cursor_Style(std::string_view reply) {
+    constexpr std::string_view prefix = "P1$r";
+    if (!reply.starts_with(prefix) || !reply.ends_with(" q")) return std::nullopt;
+    const std::string_view style = reply.substr(prefix.size(), reply.size() - prefix.size() - 2);
+    if (style.size() != 1 || style[0] < '0' || style[0] > '6') return std::nullopt;
+    return std::string(style);
+}
+
+}  // namespace
+
 std::optional<Charset> Charset_Named(std::string_view name) {
     if (name == "utf-8") return Charset::Utf8;
     if (name == "cp437") return Charset::Cp437;
@@ -52,6 +76,11 @@ Terminal_Profile Local_Profile(const Local_Facts& facts) {
     profile.family = Family_Of(facts.term);
     profile.synchronized = !Console_Like(facts.term);
     profile.cursor_shape = profile.family != Terminal_Family::Linux_Console;
+    // The cursor's style is changed only where the terminal said what it had.
+    if (profile.cursor_shape && !facts.cursor_style.empty()) {
+        profile.cursor_back = "\x1b[" + facts.cursor_style + " q";
+        if (facts.cursor_blinks) profile.cursor_back += *facts.cursor_blinks ? "\x1b[?12h" : "\x1b[?12l";
+    }
     // Without a terminfo entry only the environment speaks for the terminal;
     // an entry without a count of colours has none (-1).
     const bool counted = facts.terminfo && facts.colours >= -1;
@@ -64,8 +93,7 @@ Terminal_Profile Local_Profile(const Local_Facts& facts) {
     // Nothing to set in a terminal without colours.
     profile.palette = facts.palette_settable && profile.depth != Colour_Depth::Mono;
     profile.cursor_colour = facts.cursor_answered;
-    profile.meta_escape = !Console_Parser(facts.term);
-    profile.meta_reset = !facts.meta_was_on;
+    profile.meta_escape = facts.meta_settable && !Console_Parser(facts.term);
     return profile;
 }
 
@@ -95,26 +123,31 @@ std::vector<Terminal_Mode> Profile_Modes(const Terminal_Profile& profile) {
     };
     if (profile.doorway)
         table.push_back({"\x1b[=255h", "\x1b[=255l", "a control code's cell shows its own glyph"});
-    // How the terminal had it is asked before it is set, so the answer tells.
-    if (profile.meta_escape) {
-        table.push_back({"\x1b[?1036$p\x1b[?1036h", profile.meta_reset ? "\x1b[?1036l" : "",
-                         "Alt with a key sends Esc and the key: Alt-X arrives as Alt-X"});
-    }
+    if (profile.meta_escape)
+        table.push_back(
+            {"\x1b[?1036h", "\x1b[?1036l", "Alt with a key sends Esc and the key: Alt-X arrives as Alt-X"});
     if (profile.charset == Charset::Narrow && profile.narrow && !profile.narrow->leave_line_drawing.empty()) {
         table.push_back({profile.narrow->enable_line_drawing, profile.narrow->leave_line_drawing,
                          "the writer draws box lines in the terminal's line-drawing set"});
     }
-    if (profile.cursor_shape) table.push_back({"", "\x1b[0 q", "the writer gives the cursor the PC's shape"});
+    if (Changes_Cursor_Shape(profile))
+        table.push_back({"", profile.cursor_back, "the writer gives the cursor the PC's shape"});
     table.push_back({"", "\x1b[0m", "the writer sets the colours of every cell"});
     return table;
 }
 
-std::optional<bool> Meta_Was_On(std::string_view reply) {
-    constexpr std::string_view prefix = "[?1036;";
-    if (!reply.starts_with(prefix) || !reply.ends_with("$y")) return std::nullopt;
-    // 2 is reset, the default, which the end sets again; 1 set, 3 and 4 fixed
-    // and 0 not known leave nothing to undo.
-    return reply.substr(prefix.size(), reply.size() - prefix.size() - 2) != "2";
+bool Changes_Cursor_Shape(const Terminal_Profile& profile) {
+    return profile.cursor_shape && !profile.cursor_back.empty();
+}
+
+bool Take_Mode_Answer(Local_Facts& facts, std::string_view reply) {
+    const Local_Facts before = facts;
+    if (const std::optional<int> state = Mode_State(reply, "1036")) facts.meta_settable = *state == 2;
+    if (const std::optional<int> state = Mode_State(reply, "12"); state && (*state == 1 || *state == 2))
+        facts.cursor_blinks = *state == 1;
+    if (const std::optional<std::string> style = Cursor_Style(reply)) facts.cursor_style = *style;
+    return facts.meta_settable != before.meta_settable || facts.cursor_blinks != before.cursor_blinks ||
+           facts.cursor_style != before.cursor_style;
 }
 
 std::string Modes_Set_Bytes(const std::vector<Terminal_Mode>& modes) {

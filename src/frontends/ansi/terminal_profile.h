@@ -93,11 +93,14 @@ struct Terminal_Profile {
     // OSC 12 gives the cursor the colour the PC draws it in: the foreground
     // of the cell under it (where the terminal answered for its own).
     bool cursor_colour = false;
-    // Alt with a key sends Esc and the key (xterm's metaSendsEscape), so
-    // Alt-X arrives as Alt-X; the terminal is asked first how it had it, and
-    // the setting is reset at the end unless it was on (or fixed) already.
+    // Alt with a key sends Esc and the key (xterm's metaSendsEscape, mode
+    // 1036), so Alt-X arrives as Alt-X: set while the program runs where the
+    // terminal said the mode was reset, and reset at the end.
     bool meta_escape = false;
-    bool meta_reset = true;
+    // What gives the cursor back its own style and blink as the terminal
+    // answered for them ("\x1b[2 q\x1b[?12l"); empty when it did not say,
+    // and then the cursor's shape is left as it is.
+    std::string cursor_back = {};
     // The terminal's Backspace sends BS and its Delete DEL (CTerm's DECBKM),
     // where other BBS terminals send DEL for Backspace.
     bool del_is_delete = false;
@@ -116,8 +119,13 @@ struct Local_Facts {
     // The glyphs of the locale's character set when it is not UTF-8.
     std::shared_ptr<const Narrow_Charset> locale_charset = {};
     bool cursor_answered = false;  // the terminal answered for its cursor colour
-    // The terminal said Alt sent Esc already (or could not be changed).
-    bool meta_was_on = false;
+    // The terminal said Alt's Esc mode (1036) was reset, so it can be set and
+    // reset again; not when it was set, fixed, not known or not answered.
+    bool meta_settable = false;
+    // The cursor's style as the terminal answered (DECSCUSR's number, "2"),
+    // empty when it did not; and its blink (mode 12) when it said.
+    std::string cursor_style = {};
+    std::optional<bool> cursor_blinks = {};
 };
 
 // CTerm's revision, from its device attributes ("1;329" is 1.329).
@@ -161,9 +169,16 @@ struct Terminal_Mode {
     std::string_view set, reset;
     const char* why;
 };
-// The terminal's answer about Alt ("[?1036;2$y"): true when Alt sent Esc
-// already or cannot be changed, so nothing is undone; nothing for another reply.
-std::optional<bool> Meta_Was_On(std::string_view reply);
+// What the local terminal is asked about the modes the program changes:
+// Alt's Esc mode (DECRQM 1036), the cursor's blink (DECRQM 12) and style
+// (DECRQSS " q"). A terminal that does not answer has nothing changed.
+constexpr std::string_view Mode_Questions = "\x1b[?1036$p\x1b[?12$p\x1bP$q q\x1b\\";
+// Adds an answer to those questions ("[?1036;2$y", "P1$r2 q") to the
+// facts; false when the reply is none of them or changes nothing.
+bool Take_Mode_Answer(Local_Facts& facts, std::string_view reply);
+// The writer gives the cursor the PC's shape: the terminal has DECSCUSR and
+// said what its own style is.
+bool Changes_Cursor_Shape(const Terminal_Profile& profile);
 // The profile's modes, in the order they are set; undone in reverse.
 std::vector<Terminal_Mode> Profile_Modes(const Terminal_Profile& profile);
 // What a table of modes sets, in its order, and what undoes them all, in

@@ -41,6 +41,9 @@ public:
     // Nothing waits on the session's side (the kernel may still hold some).
     bool Empty() const { return queue_.empty(); }
     std::size_t Waiting() const { return queue_.size(); }
+    // The caller has taken all that was sent: nothing waits here, nor in
+    // the kernel where it says.
+    bool Taken() const { return queue_.empty() && Kernel_Waiting() == 0; }
     // Up to `limit_ms` for what waits to go, at the end.
     void Drain(int limit_ms);
 

@@ -17,10 +17,9 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "frontends/ansi/key_decoder.h"
-#include "frontends/ansi/screen_writer.h"
 #include "frontends/front_end.h"
 #include "frontends/session/caller_terminal.h"
 #include "frontends/session/caller_wire.h"
@@ -29,11 +28,10 @@
 #include "frontends/session/prompt_row.h"
 #include "frontends/session/session_log.h"
 #include "frontends/session/syncterm.h"
-#include "frontends/shared/host_loop.h"
 #include "frontends/shared/host_run.h"
 #include "frontends/shared/poll_until.h"
 #include "frontends/shared/sound_output.h"
-#include "frontends/shared/vga_timing.h"
+#include "frontends/text_host/text_host.h"
 #include "platform/bios_video.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -71,19 +69,29 @@ Door_Limits Limits_Of(const Options& options, const Drop_File& drop) {
     return limits;
 }
 
-// A caller's session on the host loop: the wire, the caller's terminal and
-// the door's clock, the frames and keys between them and the PC.
-class Session_Io final : public Host_Io {
+// A caller's session below the text host: the wire, the caller's terminal
+// and the door's clock.
+class Session_Io final : public Text_Wire {
 public:
-    Session_Io(const Options& options, const Connection& connection, int signal_fd, Session_Log& log);
+    Session_Io(const Options& options, const Connection& connection, int signal_fd, Session_Log& log,
+               Sound_Output& sound);
 
-    Host_Loop& Loop() { return loop_; }
+    Host_Loop& Loop() { return host_.Loop(); }
     void Start();
 
-    // Host_Io
+    // Text_Wire
     bool Wait_Input(std::optional<uint64_t> deadline_us) override;
-    void Read_Input() override;
-    std::optional<uint64_t> Present(uint64_t now_us) override;
+    void Read_Input(std::string& bytes) override;
+    void Send(std::string_view data) override;
+    bool Backed_Up() const override { return !wire_.Taken(); }
+    bool Paced() const override { return true; }
+    bool Ready(uint64_t now_us) override;
+    std::optional<uint64_t> Ready_Due() const override { return terminal_.Settle_Due(); }
+    void Take_Answer(std::string_view answer) override;
+    bool Take_Key(const Input_Event& event) override;
+    void Dress_Frame(Screen_Frame& frame, std::string& ahead) override;
+    bool Frame_Wanted() const override;
+    bool Keeps_Last_Frame() const override { return true; }
     std::optional<uint64_t> Timer_Due() override;
     void Run_Timers(uint64_t now_us) override;
     void Finish(int code) override;
@@ -91,7 +99,7 @@ public:
     // The caller's terminal plays the speaker's tones itself (CTerm's audio
     // APCs): those up to emulated time `until_us` go out, and whether one
     // still sounds.
-    bool Plays_Tones() const { return writer_.profile.audio_apc; }
+    bool Plays_Tones() const { return host_.Profile().audio_apc; }
     void Play_Tones(uint64_t until_us);
     bool Tones_Sounding() { return Plays_Tones() && Syncterm_Sounding(terminal_.Syncterm_Extras()); }
     // An application was saved under `name`: the caller is told.
@@ -100,12 +108,9 @@ public:
 private:
     void Lose(const std::string& why, int code = Exit_Hang_Up);
     void Note_Lost();
-    void Send(std::string_view data);
     void Follow_Terminal();
     void Handle_Signals();
     void Key_Typed();
-    void Deliver_Key(const Input_Event& event);
-    void Deliver(const std::vector<Input_Event>& events);
     void Run_Clock(uint64_t now_us);
 
     Session_Log& log_;
@@ -113,68 +118,64 @@ private:
     Caller_Wire wire_;
     Caller_Terminal terminal_;
     Door_Clock clock_;
-    Key_Decoder decoder_;
-    Screen_Writer writer_;
-    Frame_Memo memo_;
-    bool lost_ = false;
-    bool caller_break_ = false;  // the caller pressed Ctrl-C
     Prompt_Row prompt_;
     std::string prompt_line_;  // what the last frame showed on the prompt row over the PC's
     std::array<pollfd, 3> fds_{};
     int ready_ = 0;
-    std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
+    std::string held_tones_;       // the sweep's tones so far, for one write
+    uint64_t sweep_start_us_ = 0;  // the emulated moment its first tone was over
 
-    // The caller's speaker: the --audio-out WAV as everywhere, and the
-    // tones themselves for a terminal that plays them.
-    class Caller_Sound final : public Sound_Output {
-    public:
-        explicit Caller_Sound(Session_Io& session) : session_(session) {}
-        bool Start(const std::optional<std::string>& wav_path, bool play, std::string& error) override {
-            return Host_Sound().Start(wav_path, play, error);
-        }
-        bool Playing() const override { return session_.Plays_Tones() || Host_Sound().Playing(); }
-        void Update(uint64_t until_us) override {
-            Host_Sound().Update(until_us);
-            session_.Play_Tones(until_us);
-        }
-        bool Active() const override { return Host_Sound().Active() || session_.Tones_Sounding(); }
-        bool Finish(std::string& error) override { return Host_Sound().Finish(error); }
-
-    private:
-        Session_Io& session_;
-    };
-    Caller_Sound sound_{*this};
-    Host_Loop loop_{*this, sound_};
+    Text_Host host_;
 };
 
-Session_Io::Session_Io(const Options& options, const Connection& connection, int signal_fd, Session_Log& log)
+// The caller's speaker, the one sound output of a session's run: the
+// --audio-out WAV as everywhere, and the tones themselves for a terminal
+// that plays them.
+class Caller_Sound final : public Sound_Output {
+public:
+    void Hear(Session_Io& session) { session_ = &session; }
+    bool Start(const std::optional<std::string>& wav_path, bool play, std::string& error) override {
+        return Host_Sound().Start(wav_path, play, error);
+    }
+    bool Playing() const override { return (session_ && session_->Plays_Tones()) || Host_Sound().Playing(); }
+    void Update(uint64_t until_us) override {
+        Host_Sound().Update(until_us);
+        if (session_) session_->Play_Tones(until_us);
+    }
+    bool Active() const override { return Host_Sound().Active() || (session_ && session_->Tones_Sounding()); }
+    bool Finish(std::string& error) override { return Host_Sound().Finish(error); }
+
+private:
+    Session_Io* session_ = nullptr;
+};
+
+Session_Io::Session_Io(const Options& options, const Connection& connection, int signal_fd, Session_Log& log,
+                       Sound_Output& sound)
     : log_(log),
       signal_fd_(signal_fd),
       wire_(connection.in_fd, connection.out_fd, connection.telnet,
             static_cast<uint64_t>(options.stall_seconds) * 1'000'000),
       terminal_(options.charset ? Charset_Named(*options.charset) : std::nullopt, connection.telnet,
                 connection.drop.page_length),
-      clock_(Limits_Of(options, connection.drop), 0) {
-    decoder_.profile = terminal_.Profile();
-    Writer_Reset(writer_, decoder_.profile, terminal_.Cols(), terminal_.Rows());
-    loop_.Set_Held_Key_Limit(Caller_Held_Keys);
+      clock_(Limits_Of(options, connection.drop), 0),
+      host_(*this, sound, terminal_.Profile(), terminal_.Cols(), terminal_.Rows()) {
+    Loop().Set_Held_Key_Limit(Caller_Held_Keys);
 }
 
 void Session_Io::Start() {
-    wire_.Open(Caller_Terminal::Opening_Queries(), loop_.Real_Us());
+    wire_.Open(Caller_Terminal::Opening_Queries(), Loop().Real_Us());
     Note_Lost();
 }
 
 void Session_Io::Lose(const std::string& why, int code) {
-    if (lost_) return;
-    lost_ = true;
+    if (host_.Lost()) return;
     // Ended while the connection stands (a signal, a program that would not
     // leave): the caller's terminal gets its own font, colours and modes
     // back for the board, as far as the connection takes them at once.
     if (!wire_.Is_Lost())
-        Send(Syncterm_Restore(terminal_.Syncterm_Extras()) + Profile_Reset_Bytes(writer_.profile));
+        Send(Syncterm_Restore(terminal_.Syncterm_Extras()) + Profile_Reset_Bytes(host_.Profile()));
     log_.Line("end: " + why);
-    loop_.Deliver_Stop(code);
+    host_.Lose(code);
 }
 
 // The wire lost the connection: the program ends.
@@ -183,108 +184,89 @@ void Session_Io::Note_Lost() {
 }
 
 void Session_Io::Send(std::string_view data) {
-    wire_.Send(data, loop_.Real_Us());
+    wire_.Send(data, Loop().Real_Us());
     Note_Lost();
 }
 
 // The caller's terminal grew: the writer and the decoder take the profile
 // it makes now, when it differs from the one they have, and its size.
 void Session_Io::Follow_Terminal() {
-    if (const Terminal_Profile profile = terminal_.Profile(); !(profile == writer_.profile)) {
-        decoder_.profile = profile;
-        Writer_Use_Profile(writer_, profile);
+    if (const Terminal_Profile profile = terminal_.Profile(); !(profile == host_.Profile())) {
+        host_.Use_Profile(profile);
         wire_.Nul_Is_Key(profile.doorway);
-        memo_.redraw = true;
     }
-    prompt_.Keeps_Alt_X(terminal_.Keeps_Alt_X(), loop_.Real_Us());
-    if (terminal_.Cols() != writer_.cols || terminal_.Rows() != writer_.rows) {
-        Writer_Resize(writer_, terminal_.Cols(), terminal_.Rows());
-        memo_.redraw = true;
-    }
+    prompt_.Keeps_Alt_X(terminal_.Keeps_Alt_X(), Loop().Real_Us());
+    host_.Resize(terminal_.Cols(), terminal_.Rows());
 }
 
-std::optional<uint64_t> Session_Io::Present(uint64_t now_us) {
-    if (lost_) return std::nullopt;
-    if (!terminal_.Settled()) {
-        if (!terminal_.Settle(now_us)) return terminal_.Settle_Due();
-        Follow_Terminal();
-        memo_.redraw = true;
-    }
-    // What the connection has not taken yet holds the frame back; the next
-    // one, once it drains, brings the caller to the latest screen at once.
-    if (!wire_.Empty() || lost_) return std::nullopt;
-    Syncterm& syncterm = terminal_.Syncterm_Extras();
-    std::string out;
-    if (prompt_.Line(clock_.Warning(), now_us) != prompt_line_) memo_.redraw = true;
-    if (Frame_Due(memo_, true, false) || syncterm.cterm) {
-        Screen_Frame frame = Current_Frame();
-        prompt_.Look(frame.cells, now_us);
-        prompt_line_ = prompt_.Line(clock_.Warning(), now_us);
-        if (!prompt_line_.empty()) Paint_Prompt_Row(frame.cells, prompt_line_);
-        out = Syncterm_Update(syncterm);
-        out += Write_Frame(writer_, frame);
-        memo_ = Memo_Of(frame);
-    }
-    // A terminal that plays tones has them from Play_Tones; others ring the
-    // bell for each.
-    Append_Bells(out, speaker_seen_, loop_.Sound());
-    Send(out);
-    return std::nullopt;
+bool Session_Io::Ready(uint64_t now_us) {
+    if (terminal_.Settled()) return true;
+    if (!terminal_.Settle(now_us)) return false;
+    Follow_Terminal();
+    host_.Redraw();
+    return true;
+}
+
+// A CTerm caller's palette goes with every frame; the prompt row's notes
+// change by themselves.
+bool Session_Io::Frame_Wanted() const {
+    return terminal_.Syncterm_Extras().cterm ||
+           prompt_.Line(clock_.Warning(), host_.Loop().Real_Us()) != prompt_line_;
+}
+
+void Session_Io::Dress_Frame(Screen_Frame& frame, std::string& ahead) {
+    const uint64_t now_us = Loop().Real_Us();
+    prompt_.Look(frame.cells, now_us);
+    prompt_line_ = prompt_.Line(clock_.Warning(), now_us);
+    if (!prompt_line_.empty()) Paint_Prompt_Row(frame.cells, prompt_line_);
+    ahead += Syncterm_Update(terminal_.Syncterm_Extras());
 }
 
 void Session_Io::Play_Tones(uint64_t until_us) {
     // From the terminal's answer on, before the first frame too: the
     // start-up's first chirp is over before the page goes.
-    if (lost_ || !writer_.profile.audio_apc) return;
-    Send(Syncterm_Sound(terminal_.Syncterm_Extras(), until_us));
+    if (host_.Lost() || !Plays_Tones()) return;
+    // The tones of one sweep go together once it is over (or has gone on
+    // for Longest_Tone_Us): sent one by one, each would reach the terminal
+    // as the one before ended, and it would play gaps between them.
+    const std::string tones = Syncterm_Sound(terminal_.Syncterm_Extras(), until_us);
+    if (!tones.empty() && held_tones_.empty()) sweep_start_us_ = until_us;
+    held_tones_ += tones;
+    if (Tones_Sounding() && until_us < sweep_start_us_ + Longest_Tone_Us) return;
+    Send(held_tones_);
+    held_tones_.clear();
 }
 
 void Session_Io::Saved(const std::string& name) {
-    prompt_.Saved(name, loop_.Real_Us());
+    prompt_.Saved(name, Loop().Real_Us());
 }
 
-void Session_Io::Deliver(const std::vector<Input_Event>& events) {
-    for (const Input_Event& event : events) {
-        switch (event.kind) {
-            case Input_Event::Kind::Key:
-                Deliver_Key(event);
-                break;
-            case Input_Event::Kind::Break:
-                caller_break_ = true;
-                loop_.Deliver_Break();
-                break;
-            case Input_Event::Kind::Report: {
-                std::string reply;
-                terminal_.Take_Report(event.report, reply);
-                Follow_Terminal();
-                Send(reply);
-                break;
-            }
-            case Input_Event::Kind::Mouse:
-            case Input_Event::Kind::Suspend:
-                break;
-        }
-    }
+void Session_Io::Take_Answer(std::string_view answer) {
+    std::string reply;
+    terminal_.Take_Report(answer, reply);
+    Follow_Terminal();
+    Send(reply);
 }
 
 // A key puts the idle time back, and takes its warning away.
 void Session_Io::Key_Typed() {
-    if (clock_.Idle_Warned()) memo_.redraw = true;
-    clock_.Key_Typed(loop_.Real_Us());
+    if (clock_.Idle_Warned()) host_.Redraw();
+    clock_.Key_Typed(Loop().Real_Us());
 }
 
-void Session_Io::Deliver_Key(const Input_Event& event) {
+bool Session_Io::Take_Key(const Input_Event& event) {
     Key_Typed();
-    prompt_.Key(event.key.character, event.pasted, loop_.Real_Us());
+    prompt_.Key(event.key.character, event.pasted, Loop().Real_Us());
     // Behind the size notice nobody sees what a key would do.
-    if (Page_Hidden(writer_)) return;
+    if (Page_Hidden(host_.Writer())) return true;
     Pc_Key key = event.key;
     if (const auto alt = Alt_Stand_In(key.character); alt && !event.pasted) key = *alt;
     // The way out never waits behind typing.
     if (key == Alt_Key('x'))
-        loop_.Deliver_Ahead(key);
+        Loop().Deliver_Ahead(key);
     else
-        loop_.Deliver_Key(key, event.pasted);
+        Loop().Deliver_Key(key, event.pasted);
+    return true;
 }
 
 void Session_Io::Handle_Signals() {
@@ -292,38 +274,31 @@ void Session_Io::Handle_Signals() {
     while (read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         if (info.ssi_signo == SIGHUP) Lose("hang-up signal");
         if (info.ssi_signo == SIGTERM) Lose("terminate signal", Exit_Terminated);
-        if (info.ssi_signo == SIGINT) loop_.Deliver_Break();
+        if (info.ssi_signo == SIGINT) Loop().Deliver_Break();
     }
 }
 
 bool Session_Io::Wait_Input(std::optional<uint64_t> deadline_us) {
     // Without a connection there is nothing to wait for: the program ends.
-    if (lost_) return false;
+    if (host_.Lost()) return false;
     fds_[0] = {signal_fd_, POLLIN, 0};
     wire_.Poll_Set(&fds_[1]);
-    ready_ = Poll_Until(fds_.data(), fds_.size(), deadline_us, loop_.Real_Us());
+    ready_ = Poll_Until(fds_.data(), fds_.size(), deadline_us, Loop().Real_Us());
     return ready_ > 0;
 }
 
-void Session_Io::Read_Input() {
+void Session_Io::Read_Input(std::string& bytes) {
     if (ready_ <= 0) return;
     if (fds_[0].revents & POLLIN) Handle_Signals();
-    if (lost_) return;
-    const bool drained_before = wire_.Empty();
-    std::string data;
-    wire_.Serve(&fds_[1], data, loop_.Real_Us());
+    if (host_.Lost()) return;
+    wire_.Serve(&fds_[1], bytes, Loop().Real_Us());
     Note_Lost();
-    if (lost_) return;
+    if (host_.Lost()) return;
     if (wire_.Speaks_Telnet()) {
         const Telnet_Link& link = wire_.Telnet();
         terminal_.Take_Telnet(link.Settled(), link.Terminal_Type(), link.Cols(), link.Rows());
         if (wire_.Take_Resize()) Follow_Terminal();
     }
-    std::vector<Input_Event> events;
-    Decode_At(decoder_, data, loop_.Real_Us(), events);
-    Deliver(events);
-    // Drained: the caller gets the screen as it is now.
-    if (!drained_before && wire_.Empty()) Present(loop_.Real_Us());
 }
 
 std::optional<uint64_t> Session_Io::Timer_Due() {
@@ -331,7 +306,6 @@ std::optional<uint64_t> Session_Io::Timer_Due() {
     const auto sooner = [&](std::optional<uint64_t> at) {
         if (at && (!due || *at < *due)) due = at;
     };
-    sooner(Decode_Due(decoder_));
     sooner(wire_.Due());
     sooner(clock_.Due());
     sooner(prompt_.Due());
@@ -340,7 +314,7 @@ std::optional<uint64_t> Session_Io::Timer_Due() {
 
 void Session_Io::Run_Clock(uint64_t now_us) {
     for (Door_Event event = clock_.Run(now_us); event != Door_Event::None; event = clock_.Run(now_us)) {
-        memo_.redraw = true;
+        host_.Redraw();
         switch (event) {
             case Door_Event::Time_Warning:
                 log_.Line("one minute left");
@@ -353,7 +327,7 @@ void Session_Io::Run_Clock(uint64_t now_us) {
                 // The program leaves as on Alt-X, through its exit screen.
                 log_.Line(event == Door_Event::Time_Up ? "the caller's time is up"
                                                        : "the caller typed nothing too long");
-                if (const auto alt_x = Alt_Key('x')) loop_.Deliver_Ahead(*alt_x);
+                if (const auto alt_x = Alt_Key('x')) Loop().Deliver_Ahead(*alt_x);
                 break;
             case Door_Event::Overdue:
                 Lose("the program did not leave");
@@ -365,30 +339,25 @@ void Session_Io::Run_Clock(uint64_t now_us) {
 }
 
 void Session_Io::Run_Timers(uint64_t now_us) {
-    std::vector<Input_Event> events;
-    Decode_Time(decoder_, now_us, events);
-    Deliver(events);
     wire_.Check(now_us);
     Note_Lost();
-    if (!lost_) Run_Clock(now_us);
-    if (prompt_.Run(now_us)) memo_.redraw = true;
+    if (!host_.Lost()) Run_Clock(now_us);
+    if (prompt_.Run(now_us)) host_.Redraw();
 }
 
 void Session_Io::Finish(int code) {
-    if (lost_) return;
+    if (host_.Lost()) return;
     // The last screen stays with the caller, in the terminal's own font and
     // colours from here on.
-    wire_.Drain(Farewell_Ms);
-    terminal_.Settle(Caller_Terminal::Settle_Us);
-    Follow_Terminal();
-    Present(loop_.Real_Us());
-    std::string out = Syncterm_Restore(terminal_.Syncterm_Extras());
-    out += Profile_Reset_Bytes(writer_.profile);
+    std::string out = std::exchange(held_tones_, {});
+    out += Syncterm_Restore(terminal_.Syncterm_Extras());
+    out += Profile_Reset_Bytes(host_.Profile());
     Send(out);
     wire_.Drain(Farewell_Ms);
     Note_Lost();
-    if (lost_) return;
-    if (caller_break_ && code == Ctrl_Break_Status)
+    if (host_.Lost()) return;
+    // Ctrl-Break from the caller's keys (a signal's is no key of theirs).
+    if (host_.Broken() && code == Ctrl_Break_Status)
         log_.Line("end: the caller pressed Ctrl-C (Ctrl-Break)");
     else
         log_.Line("end: the program ended with status " + std::to_string(code));
@@ -475,10 +444,13 @@ int Run_Session(const Options& options, Program program) {
     // One directory holds every caller's applications: none replaces another.
     platform::Keep_Existing_Files(true);
 
-    // The caller hears the speaker as bells; --audio-out records it as well.
-    const int code = Run_On_Host(options, program, Host_Sound(),
+    // The caller hears the speaker as bells or CTerm's tones; --audio-out
+    // records it as well.
+    Caller_Sound sound;
+    const int code = Run_On_Host(options, program, sound,
                                  {.make = [&]() -> platform::Host* {
-                                      io.emplace(options, connection, signal_fd, log);
+                                      io.emplace(options, connection, signal_fd, log, sound);
+                                      sound.Hear(*io);
                                       return &io->Loop();
                                   },
                                   .enter = [&] { io->Start(); }});

@@ -225,7 +225,7 @@ void Host_Loop::Pass_Time(uint64_t until_us, bool is_delay) {
     for (uint64_t real = real_start; real < target && !stop_pending_; real = Real_Us()) {
         // Sound: the program is held within the delay or busy loop.
         sound_.Update(std::min(until_us, now + (real - real_start)));
-        Service(std::min(target, real + Sound_Slice_Us), false);
+        Service(std::min(target, real + Sound_Slice_Us), io_.Frame_Held());
     }
     Feed_Held_Keys();
     platform::Set_Now_Us(until_us);
@@ -238,6 +238,16 @@ void Host_Loop::Poll() {
 }
 
 void Host_Loop::Shutdown(int code) {
+    // The program's last screen goes out before the host is put back, once
+    // what holds it back has cleared; after a stop nothing waits for it.
+    if (io_.Wants_Last_Frame()) {
+        const uint64_t until = Real_Us() + Last_Frame_Us;
+        io_.Present(Real_Us());
+        while (!stop_pending_ && io_.Frame_Held() && Real_Us() < until) {
+            Service(until, false);
+            io_.Present(Real_Us());
+        }
+    }
     io_.Finish(code);
 }
 

@@ -46,6 +46,14 @@ public:
     // answer is the next moment the picture changes by itself (a blink
     // phase), or none.
     virtual std::optional<uint64_t> Present(uint64_t now_us) = 0;
+    // The picture shown lags the PC's (the output has not taken the last
+    // frame, or the display is not ready yet): the loop presents again at
+    // its next rounds, within delays too, and gives the last frame up to
+    // Last_Frame_Us at the end.
+    virtual bool Frame_Held() const { return false; }
+    // The program's last screen stays with the person through a last
+    // Present before Finish (else the front end leaves it its own way).
+    virtual bool Wants_Last_Frame() const { return false; }
     // The soonest moment one of the front end's own timers (a lone Esc, a
     // held click) needs a look, and running those that are due.
     virtual std::optional<uint64_t> Timer_Due() { return std::nullopt; }
@@ -113,6 +121,8 @@ public:
     static constexpr uint64_t Click_Hold_Us = 50'000;
     // A mouse button held down repeats its code this often.
     static constexpr uint64_t Button_Repeat_Us = 200'000;
+    // When the program ends by itself, a held frame gets this long to go.
+    static constexpr uint64_t Last_Frame_Us = 1'000'000;
 
 private:
     // One round: presents when due, waits for input, a timer or `limit_us`,

@@ -11,10 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "frontends/ansi/key_decoder.h"
-#include "frontends/ansi/screen_writer.h"
 #include "frontends/front_end.h"
-#include "frontends/shared/host_loop.h"
 #include "frontends/shared/host_run.h"
 #include "frontends/shared/pointer_tracker.h"
 #include "frontends/shared/poll_until.h"
@@ -22,7 +19,8 @@
 #include "frontends/shared/vga_timing.h"
 #include "frontends/terminal/terminal_caps.h"
 #include "frontends/terminal/terminal_palette.h"
-#include "frontends/terminal/tty_session.h"
+#include "frontends/terminal/tty_modes.h"
+#include "frontends/text_host/text_host.h"
 #include "platform/bios_video.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
@@ -35,112 +33,116 @@ namespace frontends {
 
 namespace {
 
-class Terminal_Io final : public Host_Io {
+// The terminal the program was started from, below the text host: the tty,
+// the signals, and what terminfo and the terminal's answers say it is.
+class Terminal_Io final : public Text_Wire {
 public:
-    explicit Terminal_Io(const Options& options) : caps_(Probe_Terminal(Tty_Fd())) {
-        mouse_on_ = options.machine.mouse;
-        palette_mode_ = options.palette;
-        if (options.charset) {
-            // Said on the command line: the locale does not count.
-            caps_.facts.charset = Charset_Named(*options.charset);
-            caps_.codeset.clear();
-        }
-        profile_ = Local_Profile(caps_.facts);
-        // Without colours there is nothing to ask for.
-        if (profile_.depth == Colour_Depth::Mono) palette_mode_ = Palette_Mode::Cells;
-        decoder_.profile = profile_;
-        for (const auto& [bytes, key] : caps_.key_strings)
-            Add_Key_String(decoder_, bytes, key);
-        int cols = Page_Cols, rows = Page_Rows;
-        Tty_Size(cols, rows);
-        Writer_Reset(writer_, profile_, cols, rows);
-    }
+    explicit Terminal_Io(const Options& options);
 
-    Host_Loop& Loop() { return loop_; }
+    Host_Loop& Loop() { return host_.Loop(); }
     const std::string& Refusal() const { return caps_.refusal; }
     // The locale's codeset when the screen was drawn with stand-ins.
     const std::string& Codeset() const { return caps_.codeset; }
     Tty_Modes Modes() const {
-        return {caps_.keypad_on,
-                caps_.keypad_off,
-                mouse_on_,
-                profile_,
-                profile_.palette ? Palette_Restore(palette_) : std::string(),
-                cursor_colour_back_};
+        return {caps_.keypad_on, caps_.keypad_off,          mouse_on_,
+                host_.Profile(), Palette_Restore(palette_), cursor_colour_back_};
     }
     // Sets the modes and asks the terminal for its colours; the first frames
     // colour the cells directly until the answer settles the mode.
     void Enter();
 
-    // Host_Io
+    // Text_Wire
     bool Wait_Input(std::optional<uint64_t> deadline_us) override;
-    void Read_Input() override;
-    std::optional<uint64_t> Present(uint64_t now_us) override;
+    void Read_Input(std::string& bytes) override;
+    void Send(std::string_view bytes) override;
+    void Take_Answer(std::string_view answer) override;
+    void Take_Mouse(const Input_Event& mouse) override;
+    void Suspend() override;
     std::optional<uint64_t> Timer_Due() override;
     void Run_Timers(uint64_t now_us) override;
     void Program_Looks() override;
     void Finish(int code) override;
 
 private:
-    bool Self_Blink() const { return !profile_.sgr_blink; }
     void Lose_Terminal();
     void Measure();
-    void Suspend();
-    void Deliver(const std::vector<Input_Event>& events);
-    void Read_Tty();
+    void Read_Tty(std::string& bytes);
     void Handle_Signals();
     void Take_Palette_Answer(bool settled);
-    void Take_Reply(const std::string& reply);
     void Use_Facts();
 
     Terminal_Caps caps_;
-    Terminal_Profile profile_;  // built from caps_.facts, again when an answer adds to them
     Palette_Mode palette_mode_ = Palette_Mode::Auto;
     Palette_Probe palette_;
-    Key_Decoder decoder_;
-    Screen_Writer writer_;
     Pointer_Tracker pointer_;
-    Frame_Memo memo_;
     bool mouse_on_ = false;
-    bool lost_ = false;          // the terminal is gone
     bool resumed_here_ = false;  // the coming SIGCONT ends our own suspend
-    bool broken_ = false;        // Ctrl-Break (or SIGINT) ended the program
     short signal_events_ = 0, tty_events_ = 0;
-    std::size_t speaker_seen_ = platform::Speaker_Timeline().size();
     std::string cursor_colour_back_;  // gives the terminal its own cursor colour back, once it said
-    Host_Loop loop_{*this, Host_Sound()};
+    Text_Host host_;
 };
+
+Terminal_Caps Caps_Of(const Options& options) {
+    Terminal_Caps caps = Probe_Terminal(Tty_Fd());
+    if (options.charset) {
+        // Said on the command line: the locale does not count.
+        caps.facts.charset = Charset_Named(*options.charset);
+        caps.codeset.clear();
+    }
+    return caps;
+}
+
+std::pair<int, int> Tty_Cells() {
+    int cols = Page_Cols, rows = Page_Rows;
+    Tty_Size(cols, rows);
+    return {cols, rows};
+}
+
+Terminal_Io::Terminal_Io(const Options& options)
+    : caps_(Caps_Of(options)),
+      host_(*this, Host_Sound(), Local_Profile(caps_.facts), Tty_Cells().first, Tty_Cells().second) {
+    mouse_on_ = options.machine.mouse;
+    palette_mode_ = options.palette;
+    // Without colours there is nothing to ask for.
+    if (host_.Profile().depth == Colour_Depth::Mono) palette_mode_ = Palette_Mode::Cells;
+    for (const auto& [bytes, key] : caps_.key_strings)
+        Add_Key_String(host_.Decoder(), bytes, key);
+}
 
 void Terminal_Io::Enter() {
     Tty_Enter(Modes());
-    std::string question = Probe_Start(palette_, palette_mode_, loop_.Real_Us());
-    if (!Console_Parser(caps_.facts.term)) question += Cursor_Colour_Question;
-    decoder_.awaiting_reply = palette_.asking;
-    if (!question.empty() && !Tty_Write(question)) Lose_Terminal();
+    std::string question =
+        Probe_Start(palette_, palette_mode_, Loop().Real_Us(), Current_Frame(true).colours);
+    if (!Console_Parser(caps_.facts.term)) {
+        question += Cursor_Colour_Question;
+        question += Mode_Questions;
+    }
+    host_.Decoder().awaiting_reply = palette_.asking;
+    if (!question.empty()) Send(question);
 }
 
 // An answer added to the facts: a new profile, and what puts the terminal
 // back follows it.
 void Terminal_Io::Use_Facts() {
-    profile_ = Local_Profile(caps_.facts);
-    decoder_.profile = profile_;
-    Writer_Use_Profile(writer_, profile_);
-    memo_.redraw = true;
+    host_.Use_Profile(Local_Profile(caps_.facts));
     Tty_Set_Modes(Modes());
 }
 
 void Terminal_Io::Take_Palette_Answer(bool settled) {
+    if (const std::string bytes = Probe_Take_Bytes(palette_); !bytes.empty()) {
+        Tty_Set_Modes(Modes());
+        Send(bytes);
+    }
     if (!settled) return;
-    decoder_.awaiting_reply = false;
+    host_.Decoder().awaiting_reply = false;
     if (!palette_.use_palette) return;
     caps_.facts.palette_settable = true;
     Use_Facts();
 }
 
-void Terminal_Io::Take_Reply(const std::string& reply) {
-    if (const std::optional<bool> was_on = Meta_Was_On(reply)) {
-        if (*was_on == caps_.facts.meta_was_on) return;
-        caps_.facts.meta_was_on = *was_on;
+void Terminal_Io::Take_Answer(std::string_view answer) {
+    const std::string reply(answer);
+    if (Take_Mode_Answer(caps_.facts, reply)) {
         Use_Facts();
         return;
     }
@@ -156,84 +158,44 @@ void Terminal_Io::Take_Reply(const std::string& reply) {
 }
 
 void Terminal_Io::Lose_Terminal() {
-    if (lost_) return;
-    lost_ = true;
+    if (host_.Lost()) return;
     Tty_Leave();
-    loop_.Deliver_Stop(Exit_Hang_Up);
+    host_.Lose(Exit_Hang_Up);
 }
 
-std::optional<uint64_t> Terminal_Io::Present(uint64_t now_us) {
-    if (lost_) return std::nullopt;
-    const bool phase = Text_Blink_On(now_us);
-    std::string out;
-    if (Frame_Due(memo_, phase, Self_Blink())) {
-        const Screen_Frame frame = Current_Frame(phase);
-        out = Write_Frame(writer_, frame);
-        memo_ = Memo_Of(frame);
-    }
-    Append_Bells(out, speaker_seen_, loop_.Sound());
-    if (!out.empty() && !Tty_Write(out)) Lose_Terminal();
-    if (Self_Blink() && memo_.has_blink) return Next_Blink_Turn_Us(now_us, Text_Blink_Frames);
-    return std::nullopt;
+void Terminal_Io::Send(std::string_view bytes) {
+    if (!host_.Lost() && !Tty_Write(bytes)) Lose_Terminal();
 }
 
 void Terminal_Io::Measure() {
-    int cols = Page_Cols, rows = Page_Rows;
-    Tty_Size(cols, rows);
-    Writer_Resize(writer_, cols, rows);
-    memo_.redraw = true;
+    const auto [cols, rows] = Tty_Cells();
+    host_.Resize(cols, rows);
+    host_.Redraw();
 }
 
 void Terminal_Io::Suspend() {
     Tty_Suspend();
     resumed_here_ = true;
-    Writer_Invalidate(writer_);
+    host_.Invalidate();
     Tracker_Forget_Position(pointer_);
     Measure();
 }
 
-void Terminal_Io::Deliver(const std::vector<Input_Event>& events) {
-    for (Input_Event event : events) {
-        // Behind the notice no one sees what a key or a click would do.
-        const bool seen = !Page_Hidden(writer_);
-        switch (event.kind) {
-            case Input_Event::Kind::Key:
-                if (seen) loop_.Deliver_Key(event.key, event.pasted);
-                break;
-            case Input_Event::Kind::Mouse:
-                if (mouse_on_ && seen) {
-                    const Cell_Report report{event.col, event.row + writer_.top - 1, event.button,
-                                             event.down};
-                    Apply_Pointer_Change(loop_,
-                                         Track_Report(pointer_, report, Focus_Row(platform::Visible_Page())));
-                }
-                break;
-            case Input_Event::Kind::Break:
-                broken_ = true;
-                loop_.Deliver_Break();
-                break;
-            case Input_Event::Kind::Suspend:
-                Suspend();
-                break;
-            case Input_Event::Kind::Report:
-                break;
-        }
-    }
+void Terminal_Io::Take_Mouse(const Input_Event& mouse) {
+    if (!mouse_on_) return;
+    const Cell_Report report{mouse.col, mouse.row + host_.Writer().top - 1, mouse.button, mouse.down};
+    Apply_Pointer_Change(Loop(), Track_Report(pointer_, report, Focus_Row(platform::Visible_Page())));
 }
 
-void Terminal_Io::Read_Tty() {
-    std::array<char, 4096> bytes;
-    const ssize_t n = read(Tty_Fd(), bytes.data(), bytes.size());
+void Terminal_Io::Read_Tty(std::string& bytes) {
+    std::array<char, 4096> read_bytes;
+    const ssize_t n = read(Tty_Fd(), read_bytes.data(), read_bytes.size());
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
     if (n <= 0) {
         Lose_Terminal();
         return;
     }
-    std::vector<Input_Event> events;
-    Decode_At(decoder_, std::string_view(bytes.data(), static_cast<std::size_t>(n)), loop_.Real_Us(), events);
-    for (const std::string& reply : Take_Replies(decoder_))
-        Take_Reply(reply);
-    Deliver(events);
+    bytes.append(read_bytes.data(), static_cast<std::size_t>(n));
 }
 
 void Terminal_Io::Handle_Signals() {
@@ -241,11 +203,10 @@ void Terminal_Io::Handle_Signals() {
         switch (signal_number) {
             case SIGTERM:
             case SIGHUP:
-                loop_.Deliver_Stop(signal_number == SIGHUP ? Exit_Hang_Up : Exit_Terminated);
+                host_.Stop(signal_number == SIGHUP ? Exit_Hang_Up : Exit_Terminated);
                 break;
             case SIGINT:
-                broken_ = true;
-                loop_.Deliver_Break();
+                host_.Break();
                 break;
             case SIGWINCH:
                 Measure();
@@ -260,8 +221,8 @@ void Terminal_Io::Handle_Signals() {
                     resumed_here_ = false;
                     break;
                 }
-                if (!lost_) Tty_Enter(Modes());
-                Writer_Invalidate(writer_);
+                if (!host_.Lost()) Tty_Enter(Modes());
+                host_.Invalidate();
                 Measure();
                 break;
             default:
@@ -271,47 +232,42 @@ void Terminal_Io::Handle_Signals() {
 }
 
 bool Terminal_Io::Wait_Input(std::optional<uint64_t> deadline_us) {
-    std::array<pollfd, 2> fds = {{{Signal_Fd(), POLLIN, 0}, {lost_ ? -1 : Tty_Fd(), POLLIN, 0}}};
-    const int ready = Poll_Until(fds.data(), fds.size(), deadline_us, loop_.Real_Us());
+    std::array<pollfd, 2> fds = {{{Signal_Fd(), POLLIN, 0}, {host_.Lost() ? -1 : Tty_Fd(), POLLIN, 0}}};
+    const int ready = Poll_Until(fds.data(), fds.size(), deadline_us, Loop().Real_Us());
     signal_events_ = ready > 0 ? fds[0].revents : 0;
     tty_events_ = ready > 0 ? fds[1].revents : 0;
     return ready > 0;
 }
 
-void Terminal_Io::Read_Input() {
+void Terminal_Io::Read_Input(std::string& bytes) {
     if (signal_events_ & POLLIN) Handle_Signals();
     if (tty_events_ & (POLLIN | POLLHUP | POLLERR))
-        Read_Tty();
+        Read_Tty(bytes);
     else if (tty_events_ & POLLNVAL)
         Lose_Terminal();
 }
 
 std::optional<uint64_t> Terminal_Io::Timer_Due() {
-    std::optional<uint64_t> due;
-    if (palette_.asking) due = palette_.deadline_us;
-    if (const auto lone_esc = Decode_Due(decoder_); lone_esc && (!due || *lone_esc < *due)) due = lone_esc;
-    return due;
+    if (palette_.asking) return palette_.deadline_us;
+    return std::nullopt;
 }
 
 void Terminal_Io::Run_Timers(uint64_t now_us) {
     Take_Palette_Answer(Probe_Time(palette_, now_us));
-    std::vector<Input_Event> events;
-    Decode_Time(decoder_, now_us, events);
-    Deliver(events);
 }
 
 void Terminal_Io::Program_Looks() {
-    if (mouse_on_) Apply_Pointer_Change(loop_, Track_Look(pointer_));
+    if (mouse_on_) Apply_Pointer_Change(Loop(), Track_Look(pointer_));
 }
 
 void Terminal_Io::Finish(int /*code*/) {
-    if (lost_) return;
+    if (host_.Lost()) return;
     // The page stays above the prompt only when the program ended by itself;
     // after a signal or a break the prompt comes back on a line of its own.
-    if (!loop_.Stopping())
-        Tty_Leave(Final_Page(profile_, Current_Frame(true), writer_.cols));
+    if (!Loop().Stopping())
+        Tty_Leave(Final_Page(host_.Profile(), Current_Frame(true), host_.Writer().cols));
     else
-        Tty_Leave(broken_ ? "^C\r\n" : "");
+        Tty_Leave(host_.Broken() ? "^C\r\n" : "");
 }
 
 }  // namespace

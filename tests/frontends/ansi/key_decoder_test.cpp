@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -91,6 +92,16 @@ std::vector<std::vector<Input_Event>> Every_Way(std::string_view term, std::stri
 Input_Event Key(uint8_t character, uint8_t scan) {
     Input_Event event;
     event.key = {character, scan};
+    return event;
+}
+
+Input_Event Key(Pc_Key key) {
+    return Key(key.character, key.scan);
+}
+
+Input_Event Break() {
+    Input_Event event;
+    event.kind = Input_Event::Kind::Break;
     return event;
 }
 
@@ -498,6 +509,18 @@ void Decode_In_Pieces(Key_Decoder& decoder, std::string_view bytes, const std::v
     }
 }
 
+// Where reads may cut `bytes`: nowhere, at each byte alone, after every byte.
+std::vector<std::vector<std::size_t>> Splits_Of(std::string_view bytes) {
+    std::vector<std::vector<std::size_t>> splits = {{}};
+    std::vector<std::size_t> every_byte;
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+        splits.push_back({cut});
+        every_byte.push_back(cut);
+    }
+    splits.push_back(every_byte);
+    return splits;
+}
+
 TEST(Replies, Never_Reach_The_Program_As_Keys_However_The_Reads_Split) {
     const Reply_Case cases[] = {
         {"ended by ST", "\x1b]4;3;rgb:0000/aaaa/aaaa\x1b\\", {}, {"4;3;rgb:0000/aaaa/aaaa"}},
@@ -515,13 +538,7 @@ TEST(Replies, Never_Reach_The_Program_As_Keys_However_The_Reads_Split) {
         {"a mode's state between keys", "a\x1b[?1036;1$yb", {Key('a', 0), Key('b', 0)}, {"[?1036;1$y"}},
     };
     for (const Reply_Case& c : cases) {
-        std::vector<std::vector<std::size_t>> splits = {{}};
-        std::vector<std::size_t> every_byte;
-        for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
-            splits.push_back({cut});
-            every_byte.push_back(cut);
-        }
-        splits.push_back(every_byte);
+        const std::vector<std::vector<std::size_t>> splits = Splits_Of(c.bytes);
         for (const bool awaited : {false, true}) {
             for (const bool pauses : {false, true}) {
                 if (pauses && !awaited) continue;  // then a pause makes a lone Esc the Esc key
@@ -543,12 +560,130 @@ TEST(Replies, Never_Reach_The_Program_As_Keys_However_The_Reads_Split) {
     }
 }
 
+// The answers as each terminal sends them, split over reads, then a pause:
+// every reply taken, nothing a key but the keys typed after them.
+TEST(Replies, Each_Terminal_Answer_Form_Is_Taken_Whole_And_Gives_No_Key) {
+    const Reply_Case cases[] = {
+        {"xterm's colour, ended by ST", "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\", {}, {"4;1;rgb:cdcd/0000/0000"}},
+        {"st's colour, ended by BEL", "\x1b]4;1;rgb:cdcd/0000/0000\a", {}, {"4;1;rgb:cdcd/0000/0000"}},
+        {"rxvt-unicode's colour, ended by an Esc alone",
+         "\x1b]4;15;rgb:ffff/ffff/ffff\x1b",
+         {},
+         {"4;15;rgb:ffff/ffff/ffff"}},
+        {"rxvt-unicode's colours one after another",
+         "\x1b]4;0;rgb:0000/0000/0000\x1b\x1b]4;1;rgb:cdcd/0000/0000\x1b",
+         {},
+         {"4;0;rgb:0000/0000/0000", "4;1;rgb:cdcd/0000/0000"}},
+        {"an Esc alone that is also the next answer's start",
+         "\x1b]4;0;rgb:0000/0000/0000\x1b]4;1;rgb:cdcd/0000/0000\x1b",
+         {},
+         {"4;0;rgb:0000/0000/0000", "4;1;rgb:cdcd/0000/0000"}},
+        {"rxvt-unicode's colour, then Enter",
+         "\x1b]4;15;rgb:ffff/ffff/ffff\x1b\r",
+         {Key(13, 0x1C)},
+         {"4;15;rgb:ffff/ffff/ffff"}},
+        {"rxvt-unicode's colour, then F1",
+         "\x1b]4;15;rgb:ffff/ffff/ffff\x1b\x1bOP",
+         {Key(0, 0x3B)},
+         {"4;15;rgb:ffff/ffff/ffff"}},
+        {"rxvt-unicode's cursor colour", "\x1b]12;rgb:0000/0000/0000\x1b", {}, {"12;rgb:0000/0000/0000"}},
+        {"xterm's cursor style (DECRQSS)", "\x1bP1$r2 q\x1b\\", {}, {"P1$r2 q"}},
+        {"a cursor style not known", "\x1bP0$r\x1b\\", {}, {"P0$r"}},
+        {"the cursor's blink (DECRQM 12)", "\x1b[?12;2$y", {}, {"[?12;2$y"}},
+        {"a mode not known", "\x1b[?1036;0$y", {}, {"[?1036;0$y"}},
+        {"every answer of an xterm at once",
+         "\x1b]4;0;rgb:0000/0000/0000\x1b\\\x1b]12;rgb:0000/0000/0000\x1b\\\x1b[?1036;2$y\x1bP1$r2 "
+         "q\x1b\\\x1b[?12;2$y",
+         {},
+         {"4;0;rgb:0000/0000/0000", "12;rgb:0000/0000/0000", "[?1036;2$y", "P1$r2 q", "[?12;2$y"}},
+    };
+    for (const Reply_Case& c : cases) {
+        const std::vector<std::vector<std::size_t>> splits = Splits_Of(c.bytes);
+        for (const bool awaited : {false, true}) {
+            for (const auto& cuts : splits) {
+                Key_Decoder decoder;
+                decoder.awaiting_reply = awaited;
+                std::vector<Input_Event> events;
+                Decode_In_Pieces(decoder, c.bytes, cuts, false, events);
+                Decode_Timeout(decoder, events);
+                const std::string how = std::string(c.name) + " in " + std::to_string(cuts.size() + 1) +
+                                        " pieces" + (awaited ? ", awaited" : "");
+                EXPECT_EQ(events, c.keys) << how << " gave " << Describe(events);
+                EXPECT_EQ(Take_Replies(decoder), c.replies) << how;
+                EXPECT_TRUE(decoder.pending.empty()) << how << ": bytes still held";
+            }
+        }
+    }
+}
+
+TEST(Replies, The_Backslash_Of_An_St_Split_From_Its_Esc_By_A_Pause_Is_No_Key) {
+    Key_Decoder decoder;
+    std::vector<Input_Event> events;
+    Decode(decoder, "\x1b]4;3;rgb:cdcd/cdcd/0000\x1b", events);
+    EXPECT_TRUE(Decode_Waiting(decoder)) << "a pause settles the final Esc";
+    Decode_Timeout(decoder, events);
+    Decode(decoder, "\\", events);
+    Decode(decoder, "\\", events);
+    EXPECT_EQ(events, (std::vector<Input_Event>{Key(Typed('\\'))})) << "only the second backslash was typed";
+    EXPECT_EQ(Take_Replies(decoder), (std::vector<std::string>{"4;3;rgb:cdcd/cdcd/0000"}));
+}
+
 TEST(Replies, A_Reply_Cut_Off_By_A_Control_Byte_Is_Dropped_And_That_Byte_Read) {
     Key_Decoder decoder;
     std::vector<Input_Event> events;
-    Decode(decoder, "\x1b]4;1;rgb:cd\r\x1b]4;2;rgb:0\x1bOP", events);
-    EXPECT_EQ(events, (std::vector<Input_Event>{Key(13, 0x1C), Key(0, 0x3B)})) << Describe(events);
-    EXPECT_TRUE(Take_Replies(decoder).empty());
+    Decode(decoder, "\x1b]4;1;rgb:cd\r\x1b]4;2;rgb:0\x1bOP\x1bP1$r\x03", events);
+    EXPECT_EQ(events, (std::vector<Input_Event>{Key(13, 0x1C), Key(Typed('O')), Key(Typed('P')), Break()}))
+        << Describe(events);
+    EXPECT_EQ(Take_Replies(decoder), (std::vector<std::string>{"4;2;rgb:0"})) << "ended by its Esc alone";
+}
+
+TEST(Replies, Alt_P_Is_Still_Alt_P) {
+    for (const std::string_view bytes : {std::string_view("\x1bP"), std::string_view("\x1bPx")}) {
+        Key_Decoder decoder;
+        std::vector<Input_Event> events;
+        Decode(decoder, bytes, events);
+        Decode_Timeout(decoder, events);
+        ASSERT_FALSE(events.empty()) << Printable(bytes);
+        EXPECT_EQ(events[0], Key(*Alt_Key('P'))) << Printable(bytes) << " gave " << Describe(events);
+    }
+}
+
+// A caller may send answers nobody asked for as fast as the line goes: what
+// the decoder keeps stays the same few kilobytes however much comes.
+TEST(Replies, A_Flood_Of_Answers_Keeps_What_Is_Held_Bounded) {
+    const std::string_view forms[] = {"\x1b]x\a", "\x1b[?1;2$y", "\x1bP1$rx\x1b\\", "\x1b]4;1;rgb:0/0/0\x1b"};
+    for (const std::string_view form : forms) {
+        std::string chunk;
+        while (chunk.size() < 4096)
+            chunk += form;
+        Key_Decoder decoder;
+        std::vector<Input_Event> events;
+        std::size_t most_held = 0;
+        for (int read = 0; read < 2000; ++read) {
+            Decode(decoder, chunk, events);
+            std::size_t held = decoder.pending.capacity();
+            for (const std::string& reply : decoder.replies)
+                held += reply.capacity();
+            most_held = std::max(most_held, held);
+        }
+        EXPECT_TRUE(events.empty()) << Printable(form) << " gave keys";
+        EXPECT_LE(decoder.replies.size(), 64u) << Printable(form);
+        EXPECT_LT(most_held, std::size_t{64 * 1024}) << Printable(form) << ": the decoder held " << most_held;
+    }
+}
+
+TEST(Replies, An_Overlong_Mode_Answer_Or_Sequence_Is_Dropped_Whole_However_The_Reads_Split) {
+    const std::string bytes = "\x1b[?" + std::string(300, '1') + ";2$yk\x1b[<" + std::string(200, '9') + "Mz";
+    for (const std::size_t piece : {bytes.size(), std::size_t{1}, std::size_t{7}, std::size_t{49}}) {
+        Key_Decoder decoder;
+        std::vector<Input_Event> events;
+        for (std::size_t at = 0; at < bytes.size(); at += piece)
+            Decode(decoder, std::string_view(bytes).substr(at, piece), events);
+        EXPECT_EQ(events, (std::vector<Input_Event>{Key(Typed('k')), Key(Typed('z'))}))
+            << "in pieces of " << piece << " gave " << Describe(events);
+        EXPECT_TRUE(Take_Replies(decoder).empty());
+        EXPECT_LE(decoder.pending.size(), 64u);
+    }
 }
 
 TEST(Replies, One_Too_Long_To_Keep_Is_Dropped_Whole_However_The_Reads_Split) {

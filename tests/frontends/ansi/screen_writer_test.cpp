@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -425,10 +426,16 @@ TEST(Writer_Palette, A_Palette_Write_Sends_Only_The_Entries_That_Changed) {
     frame.colours[0] = {};  // black stays black
     const std::string step = Write_Frame(writer, frame);
     terminal.Feed(step);
-    EXPECT_EQ(step.rfind("\x1b]4;", 0), 0u) << "a fade step is one palette setting";
-    EXPECT_EQ(step.find("\x1b\\"), step.size() - 8) << "and no cell";
+    EXPECT_EQ(step.rfind("\x1b]4;", 0), 0u) << "a fade step is palette settings";
+    EXPECT_EQ(step.rfind("\x1b\\"), step.size() - 8) << "and no cell";
     EXPECT_EQ(step.find(";0;rgb:"), std::string::npos) << "an unchanged entry is not sent";
-    EXPECT_LE(step.size(), 15u * 16 + 11) << "fifteen entries of at most 16 bytes";
+    // Each entry in a message of its own, as every terminal takes it.
+    for (std::size_t at = 0; (at = step.find("\x1b]4;", at)) != std::string::npos; at += 4) {
+        const std::size_t end = step.find("\x1b\\", at);
+        const std::string setting = step.substr(at, end - at);
+        EXPECT_EQ(std::count(setting.begin(), setting.end(), ';'), 2) << testing::PrintToString(setting);
+    }
+    EXPECT_LE(step.size(), 15u * 21 + 6) << "fifteen entries of at most 21 bytes";
     ASSERT_EQ(Expect_Shows(terminal, frame, options, "after the fade step"), 0);
 
     // After a suspend the terminal has its own colours again.
@@ -476,8 +483,11 @@ TEST(Writer_Cursor, Is_Placed_Shaped_And_Hidden_As_The_BIOS_Cursor) {
         {{12, 7, 0x26, 7, true}, false, 0},
         {{20, 9, 6, 7, false}, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
     };
+    // The terminal said what its own cursor is, so the writer may change it.
+    Terminal_Profile profile;
+    profile.cursor_back = "\x1b[2 q";
     Screen_Writer writer;
-    Writer_Reset(writer, {}, 80, 25);
+    Writer_Reset(writer, profile, 80, 25);
     Virtual_Terminal terminal(80, 25);
     Screen_Frame frame = Blank_Frame();
     for (const Cursor_Case& c : cases) {
@@ -489,6 +499,17 @@ TEST(Writer_Cursor, Is_Placed_Shaped_And_Hidden_As_The_BIOS_Cursor) {
         EXPECT_FALSE(terminal.cursor_blink) << "a steady shape";
         EXPECT_EQ(terminal.Cursor().col, c.cursor.col - 1);
         EXPECT_EQ(terminal.Cursor().row, c.cursor.row - 1);
+    }
+}
+
+TEST(Writer_Cursor, Keeps_The_Terminals_Own_Shape_Where_It_Did_Not_Say_What_That_Is) {
+    Screen_Writer writer;
+    Writer_Reset(writer, {}, 80, 25);
+    Screen_Frame frame = Blank_Frame();
+    for (const int start : {6, 0}) {
+        frame.cursor = {10, 10, static_cast<uint8_t>(start), 7, false};
+        const std::string out = Write_Frame(writer, frame);
+        EXPECT_EQ(out.find(" q"), std::string::npos) << testing::PrintToString(out);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "support/case_names.h"
 
@@ -209,17 +211,20 @@ TEST_P(Caller_Profiles, Follow_The_Callers_Facts) {
 INSTANTIATE_TEST_SUITE_P(Table, Caller_Profiles, ::testing::ValuesIn(Caller_Cases), Case_Name());
 
 TEST(Profile_Modes, What_A_Profile_Sets_Its_Reset_Undoes_Last_First) {
-    for (const Terminal_Profile& profile :
-         {Local_Profile({.term = "xterm"}), Local_Profile({.term = "linux"}), Caller_Profile({})}) {
-        // Only a local terminal other than a console is asked about Alt, then set.
-        const bool asked = profile.family == Terminal_Family::Xterm;
-        EXPECT_EQ(Profile_Set_Bytes(profile), asked ? "\x1b[?7l\x1b[?1036$p\x1b[?1036h" : "\x1b[?7l");
-        EXPECT_EQ(Profile_Reset_Bytes(profile).find("\x1b[?1036l") != std::string::npos, asked);
+    const Local_Facts answered{
+        .term = "xterm", .meta_settable = true, .cursor_style = "2", .cursor_blinks = false};
+    for (const Terminal_Profile& profile : {Local_Profile({.term = "xterm"}), Local_Profile(answered),
+                                            Local_Profile({.term = "linux"}), Caller_Profile({})}) {
+        // Alt is set to send Esc only where the terminal said it did not.
+        EXPECT_EQ(Profile_Set_Bytes(profile), profile.meta_escape ? "\x1b[?7l\x1b[?1036h" : "\x1b[?7l");
+        EXPECT_EQ(Profile_Reset_Bytes(profile).find("\x1b[?1036l") != std::string::npos, profile.meta_escape);
         const std::string reset = Profile_Reset_Bytes(profile);
         EXPECT_TRUE(reset.ends_with("\x1b[?25h\x1b[?7h")) << testing::PrintToString(reset);
         EXPECT_TRUE(reset.starts_with("\x1b[0m")) << "the colours go back first";
-        EXPECT_EQ(reset.find("\x1b[0 q") != std::string::npos, profile.cursor_shape);
+        EXPECT_EQ(reset.find(" q") != std::string::npos, Changes_Cursor_Shape(profile));
+        EXPECT_EQ(reset.find("\x1b[0 q"), std::string::npos) << "no cursor style that was not answered";
     }
+    EXPECT_NE(Profile_Reset_Bytes(Local_Profile(answered)).find("\x1b[2 q\x1b[?12l"), std::string::npos);
 }
 
 TEST(Profile_Facts, A_Later_Answer_Makes_A_New_Profile_That_Differs_Only_There) {
@@ -233,13 +238,13 @@ TEST(Profile_Facts, A_Later_Answer_Makes_A_New_Profile_That_Differs_Only_There) 
     EXPECT_EQ(after, before);
 }
 
-TEST(Profile_Facts, The_Locale_Charset_Cursor_Answer_And_Alt_Answer_Reach_The_Profile) {
+TEST(Profile_Facts, The_Locale_Charset_And_Cursor_Colour_Answer_Reach_The_Profile) {
     Local_Facts facts{.term = "xterm", .terminfo = true, .colours = 8};
     const Terminal_Profile plain = Local_Profile(facts);
     EXPECT_EQ(plain.charset, Charset::Utf8);
     EXPECT_FALSE(plain.cursor_colour);
-    EXPECT_TRUE(plain.meta_escape);
-    EXPECT_TRUE(plain.meta_reset);
+    EXPECT_FALSE(plain.meta_escape) << "Alt's mode is left alone until the terminal says";
+    EXPECT_FALSE(Changes_Cursor_Shape(plain)) << "the cursor's shape is left alone until the terminal says";
 
     facts.locale_charset = std::make_shared<const Narrow_Charset>();
     EXPECT_EQ(Local_Profile(facts).charset, Charset::Narrow);
@@ -250,22 +255,54 @@ TEST(Profile_Facts, The_Locale_Charset_Cursor_Answer_And_Alt_Answer_Reach_The_Pr
 
     facts.cursor_answered = true;
     EXPECT_TRUE(Local_Profile(facts).cursor_colour);
-    facts.meta_was_on = true;
-    EXPECT_FALSE(Local_Profile(facts).meta_reset);
-    EXPECT_EQ(Profile_Reset_Bytes(Local_Profile(facts)).find("1036"), std::string::npos)
-        << "Alt was on already: nothing to undo";
-
-    for (const char* console : {"linux", "linux-16color", "cons25"})
-        EXPECT_FALSE(Local_Profile({.term = console}).meta_escape) << console;
 }
 
-TEST(Meta_Was_On, Reads_The_Terminal_Answer_About_Alt) {
-    EXPECT_EQ(Meta_Was_On("[?1036;2$y"), false);
-    EXPECT_EQ(Meta_Was_On("[?1036;1$y"), true);
-    EXPECT_EQ(Meta_Was_On("[?1036;0$y"), true) << "not known: nothing is undone";
-    EXPECT_EQ(Meta_Was_On("[?1036;4$y"), true);
-    EXPECT_EQ(Meta_Was_On("[?1049;2$y"), std::nullopt);
-    EXPECT_EQ(Meta_Was_On("4;1;rgb:0/0/0"), std::nullopt);
+// Each terminal's answers about the modes the program changes (as they
+// were seen), and what the program then changes and puts back.
+struct Mode_Answer_Case {
+    const char* name;
+    std::vector<std::string> replies;
+    bool meta_escape;
+    std::string cursor_back;
+};
+
+class Mode_Answers : public ::testing::TestWithParam<Mode_Answer_Case> {};
+
+TEST_P(Mode_Answers, Change_Only_What_Was_Answered_And_Put_It_Back_As_Answered) {
+    const Mode_Answer_Case& c = GetParam();
+    Local_Facts facts{.term = "xterm-256color"};
+    for (const std::string& reply : c.replies)
+        Take_Mode_Answer(facts, reply);
+    const Terminal_Profile profile = Local_Profile(facts);
+    EXPECT_EQ(profile.meta_escape, c.meta_escape);
+    EXPECT_EQ(profile.cursor_back, c.cursor_back);
+    EXPECT_EQ(Changes_Cursor_Shape(profile), !c.cursor_back.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, Mode_Answers,
+    ::testing::Values(
+        Mode_Answer_Case{"Xterm", {"[?1036;2$y", "[?12;2$y", "P1$r2 q"}, true, "\x1b[2 q\x1b[?12l"},
+        Mode_Answer_Case{"Xterm_Blinking", {"[?1036;2$y", "[?12;1$y", "P1$r1 q"}, true, "\x1b[1 q\x1b[?12h"},
+        Mode_Answer_Case{"Mlterm", {"[?1036;2$y", "[?12;0$y", "P1$r2 q"}, true, "\x1b[2 q"},
+        Mode_Answer_Case{"Vte", {"[?1036;1$y", "[?12;4$y", "P1$r0 q"}, false, "\x1b[0 q"},
+        Mode_Answer_Case{"Kitty", {"[?1036;0$y", "[?12;0$y", "P1$r1 q"}, false, "\x1b[1 q"},
+        Mode_Answer_Case{"Rxvt_Unicode", {"[?1036;0$y", "[?12;2$y"}, false, ""},
+        Mode_Answer_Case{"Zutty", {"P0$r"}, false, ""}, Mode_Answer_Case{"Answers_Nothing", {}, false, ""},
+        Mode_Answer_Case{
+            "Other_Replies", {"4;1;rgb:0/0/0", "[?1049;2$y", "P1$r0m", "[?1036;22$y"}, false, ""}),
+    Case_Name());
+
+TEST(Mode_Answers, Say_When_They_Change_The_Facts) {
+    Local_Facts facts{.term = "xterm"};
+    EXPECT_TRUE(Take_Mode_Answer(facts, "[?1036;2$y"));
+    EXPECT_FALSE(Take_Mode_Answer(facts, "[?1036;2$y")) << "the same answer again";
+    EXPECT_TRUE(Take_Mode_Answer(facts, "P1$r2 q"));
+    EXPECT_FALSE(Take_Mode_Answer(facts, "4;1;rgb:0/0/0"));
+    for (const char* console : {"linux", "linux-16color", "cons25"}) {
+        Local_Facts answered{.term = console, .meta_settable = true};
+        EXPECT_FALSE(Local_Profile(answered).meta_escape) << console;
+    }
 }
 
 TEST(Charset_Named, Knows_The_Two_Names_Only) {

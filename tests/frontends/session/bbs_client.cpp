@@ -11,10 +11,12 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "data/cp437.h"
 #include "support/child_wait.h"
@@ -288,6 +290,29 @@ void Bbs_Client::Read_Until_Quiet(int quiet_ms, int limit_ms) {
             closed_ = true;
             return;
         }
+        wire_bytes_ += static_cast<std::size_t>(n);
+        if (telnet_ != nullptr)
+            telnet_recv(telnet_, bytes, static_cast<std::size_t>(n));
+        else
+            Take_Data(std::string_view(bytes, static_cast<std::size_t>(n)));
+    }
+}
+
+void Bbs_Client::Read_Paced(int bytes_per_second, int quiet_ms, int limit_ms) {
+    const auto limit = Clock::now() + std::chrono::milliseconds(limit_ms);
+    const std::size_t slice = static_cast<std::size_t>(std::max(1, bytes_per_second / 100));
+    auto last_data = Clock::now();
+    while (!closed_ && Clock::now() < limit &&
+           Clock::now() - last_data < std::chrono::milliseconds(quiet_ms)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        char bytes[65536];
+        const ssize_t n = recv(fd_, bytes, std::min(slice, sizeof bytes), MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+        if (n <= 0) {
+            closed_ = true;
+            return;
+        }
+        last_data = Clock::now();
         wire_bytes_ += static_cast<std::size_t>(n);
         if (telnet_ != nullptr)
             telnet_recv(telnet_, bytes, static_cast<std::size_t>(n));

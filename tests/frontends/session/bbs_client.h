@@ -66,6 +66,9 @@ public:
     // Reads until nothing came for `quiet_ms` (or the program closed the
     // connection, or `limit_ms` passed).
     void Read_Until_Quiet(int quiet_ms, int limit_ms = 15'000);
+    // The same on a slow line: at most `bytes_per_second` taken, a
+    // hundredth of it every 10 ms.
+    void Read_Paced(int bytes_per_second, int quiet_ms, int limit_ms = 30'000);
     void Hang_Up();
 
     bool Closed() const { return closed_; }

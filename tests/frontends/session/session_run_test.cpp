@@ -73,6 +73,40 @@ TEST(Session_Run, Exit_Screen_Stays_With_The_Caller) {
     EXPECT_EQ(Wait_Exit(process, 5'000), 0);
 }
 
+// A caller on a 28.8 kbit/s line (3,600 bytes a second, a small socket
+// buffer between): the fades' steps the line could not take in time are
+// merged, so the exit costs fewer bytes than on a fast line, and the
+// screen the caller is left with is the program's last one, exact.
+TEST(Session_Run, Slow_Line_Gets_The_Steps_Merged_And_The_Last_Screen_Exact) {
+    const e2e::Run headless = e2e::Run_Script("Alt-X");
+    for (const bool cterm : {false, true}) {
+        std::size_t exit_bytes[2] = {};
+        for (const bool slow : {false, true}) {
+            const std::string name = std::string(cterm ? "cterm" : "ansi") + (slow ? "-slow" : "-fast");
+            Session_Process process =
+                Start_Session(Fresh_Dir("line-" + name), {"--stdio", "--telnet"}, -1, slow ? 4'096 : 0);
+            Client_Options options;
+            options.cterm = cterm;
+            Bbs_Client client(process.fd, options);
+            client.Read_Until_Quiet(First_Quiet_Ms);
+            const std::size_t before = client.Wire_Bytes();
+            for (const std::string& bytes : Wire_Keys("Ctrl-X"))
+                client.Send(bytes);
+            if (slow)
+                client.Read_Paced(3'600, 2'000);
+            else
+                client.Read_Until_Quiet(Key_Quiet_Ms);
+            exit_bytes[slow] = client.Wire_Bytes() - before;
+            EXPECT_TRUE(client.Closed()) << name;
+            EXPECT_EQ(client.Screen().Differences(headless.Final()), "") << name;
+            EXPECT_EQ(Wait_Exit(process, 5'000), 0) << name;
+        }
+        EXPECT_LT(exit_bytes[1] * 4, exit_bytes[0] * 3)
+            << (cterm ? "CTerm" : "ANSI") << ": " << exit_bytes[1] << " bytes on the slow line, "
+            << exit_bytes[0] << " on the fast one";
+    }
+}
+
 // --audio-out records a caller's speaker as it does everywhere else: the
 // same tones, as long, as the headless run of the same keys.
 TEST(Session_Run, Audio_Out_Records_The_Speaker_Of_The_Session) {
@@ -408,6 +442,46 @@ TEST(Session_Run, Hang_Up_After_A_Flood_Ends_Within_A_Second) {
     EXPECT_EQ(Wait_Exit(process, 5'000), 128 + SIGHUP);
     EXPECT_LT(std::chrono::steady_clock::now() - start, Flood_Hang_Up_Limit);
 }
+
+struct Answer_Flood {
+    const char* name;
+    std::string answer;
+};
+
+class Session_Answer_Flood : public ::testing::TestWithParam<Answer_Flood> {};
+
+// Twenty megabytes of what a terminal answers, sent by a caller who reads
+// what comes: the session holds none of it, stays small, and the caller
+// still leaves with Ctrl-X.
+TEST_P(Session_Answer_Flood, Leaves_Memory_Flat_And_The_Way_Out_Open) {
+    Session_Process process = Start_Session(Fresh_Dir("answer-flood"), {"--stdio", "--telnet"}, -1, 0, true);
+    Bbs_Client client(process.fd, {});
+    client.Read_Until_Quiet(First_Quiet_Ms);
+    const long start_kib = Resident_Kib(process.pid);
+    std::string chunk;
+    while (chunk.size() < (1u << 20))
+        chunk += GetParam().answer;
+    long peak_kib = start_kib;
+    for (int megabyte = 0; megabyte < 20; ++megabyte) {
+        client.Send(chunk);
+        client.Read_Until_Quiet(0, 0);
+        peak_kib = std::max(peak_kib, Resident_Kib(process.pid));
+    }
+    client.Read_Until_Quiet(100);
+    peak_kib = std::max(peak_kib, Resident_Kib(process.pid));
+    for (const std::string& bytes : Wire_Keys("Ctrl-X"))
+        client.Send(bytes);
+    client.Read_Until_Quiet(Key_Quiet_Ms);
+    EXPECT_EQ(Wait_Exit(process, 5'000), 0);
+    EXPECT_LT(peak_kib - start_kib, Memory_Growth_Kib) << "from " << start_kib << " KiB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Session_Answer_Flood,
+                         ::testing::Values(Answer_Flood{"Osc_Strings", "\x1b]x\a"},
+                                           Answer_Flood{"Mode_Answers", "\x1b[?1;2$y"}),
+                         [](const ::testing::TestParamInfo<Answer_Flood>& param) {
+                             return param.param.name;
+                         });
 
 TEST(Session_Run, Door32_Socket_Handle_Carries_The_Session) {
     const fs::path dir = Fresh_Dir("door32");

@@ -16,6 +16,7 @@
 #include "platform/machine.h"
 #include "platform/mouse_driver.h"
 #include "platform/speaker.h"
+#include "support/silent_sound.h"
 
 namespace frontends {
 namespace {
@@ -31,17 +32,7 @@ struct Scheduled {
     std::function<void(Host_Loop&)> give;
 };
 
-// No sound comes out of these runs.
-class Silent_Sound final : public Sound_Output {
-public:
-    bool Start(const std::optional<std::string>&, bool, std::string&) override { return true; }
-    bool Playing() const override { return false; }
-    void Update(uint64_t) override {}
-    bool Active() const override { return false; }
-    bool Finish(std::string&) override { return true; }
-};
-
-Silent_Sound Silence;
+test_support::Silent_Sound Silence;
 
 class Fake_Io final : public Host_Io {
 public:

@@ -1,9 +1,13 @@
 // The built program on a pseudo-terminal that answers for its 16 colours,
-// its cursor colour and its Alt setting as xterm does and keeps them as
-// xterm would: palette mode is taken, the cursor takes the PC's colour, Alt
-// sends Esc, and every way out leaves the terminal's own colours, cursor
-// colour and Alt setting, as it does its modes. A small
-// job-control shell runs the program, so Ctrl-Z really stops it.
+// its cursor colour, its cursor's style and blink and its Alt setting as
+// xterm does and keeps them as xterm would: palette mode is taken, the
+// cursor takes the PC's colour, Alt sends Esc, and every way out leaves the
+// terminal's own colours, cursor and Alt setting, as it does its modes.
+// Fake terminals that behave as others were seen to (one that takes only
+// the first entry of a many-entry setting, one that answers for its colours
+// and ignores every setting, one that answers nothing) each get the PC's
+// colours or their cells coloured directly, and their own state back. A
+// small job-control shell runs the program, so Ctrl-Z really stops it.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -39,10 +43,11 @@ const std::array<std::string, 16> Xterm_Own = {
     "rgb:7f7f/7f7f/7f7f", "rgb:ffff/0000/0000", "rgb:0000/ffff/0000", "rgb:ffff/ffff/0000",
     "rgb:5c5c/5c5c/ffff", "rgb:ffff/0000/ffff", "rgb:0000/ffff/ffff", "rgb:ffff/ffff/ffff"};
 
-// xterm's cursor colour in a black-on-white xterm.
+// xterm's cursor colour in a black-on-white xterm, and its steady block.
 const std::string Own_Cursor = "rgb:0000/0000/0000";
+const std::string Own_Style = "2";
 
-// The PC's cyan (DAC entry 3) in ANSI entry 6: the palette is the PC's.
+// The PC's cyan (DAC entry 3) in ANSI entry 6.
 constexpr std::string_view Pc_Cyan = "rgb:00/aa/aa";
 
 // The shell: runs the program as a job in its own process group, says
@@ -84,9 +89,19 @@ constexpr std::string_view Pc_Cyan = "rgb:00/aa/aa";
     }
 }
 
+// What a fake terminal does with what it is sent.
+struct Fake_Ways {
+    bool answers = true;  // answers for its colours (OSC 4, OSC 12)
+    // Takes every entry of an OSC 4 setting, only the first (st), or none
+    // (konsole and zutty answer for their colours and ignore settings).
+    enum class Takes : uint8_t { All, First_Entry, None };
+    Takes takes = Takes::All;
+    bool answers_modes = true;  // answers DECRQM 1036 and 12 and DECRQSS for the cursor
+};
+
 class Fake_Xterm {
 public:
-    explicit Fake_Xterm(const char* palette = "auto", bool answers = true) : answers_(answers) {
+    explicit Fake_Xterm(const char* palette = "auto", Fake_Ways ways = {}) : ways_(ways) {
         for (int entry = 0; entry < 16; ++entry)
             colours_[entry] = Xterm_Own[static_cast<std::size_t>(entry)];
         winsize size{};
@@ -133,19 +148,29 @@ public:
         return true;
     }
     bool Shows(std::string_view text) const { return output_.find(text) != std::string::npos; }
+    // The terminal's 16 colours, cursor colour, cursor style and blink and
+    // Alt setting as they were before the program ran.
     bool Own_Colours() const {
         for (int entry = 0; entry < 16; ++entry) {
             if (colours_.at(entry) != Xterm_Own[static_cast<std::size_t>(entry)]) return false;
         }
-        return cursor_ == Own_Cursor && !meta_;
+        return cursor_ == Own_Cursor && !meta_ && cursor_style_ == Own_Style && !cursor_blinks_;
     }
     // The cursor colour the program set, and whether Alt sends Esc.
     const std::string& Cursor_Colour() const { return cursor_; }
     bool Meta_Sends_Escape() const { return meta_; }
-    bool Pc_Colours() const { return colours_.at(6) == Pc_Cyan; }
+    // The palette is the PC's: cyan where the PC has it, and no entry but
+    // black (the same in both) left as the terminal's own.
+    bool Pc_Colours() const {
+        for (int entry = 1; entry < 16; ++entry) {
+            if (colours_.at(entry) == Xterm_Own[static_cast<std::size_t>(entry)]) return false;
+        }
+        return colours_.at(6) == Pc_Cyan;
+    }
     int Settings() const { return settings_; }
     std::string Colours() const {
-        std::string text = "cursor=" + cursor_ + (meta_ ? " meta " : " ");
+        std::string text = "cursor=" + cursor_ + " style=" + cursor_style_ +
+                           (cursor_blinks_ ? " blinking" : "") + (meta_ ? " meta " : " ");
         for (const auto& [entry, colour] : colours_)
             text += std::to_string(entry) + "=" + colour + " ";
         return text;
@@ -156,36 +181,52 @@ public:
     }
 
 private:
-    // The OSC strings written since the last look: answers for a query,
-    // entries set by OSC 4, entries reset by OSC 104.
+    // The sequences written since the last look: questions about modes,
+    // modes set and reset, the cursor's style; OSC strings (answers for a
+    // query, entries set by OSC 4, entries reset by OSC 104).
     void Follow() {
         if (job_ <= 0) {
             const std::size_t at = output_.find("[job ");
             if (at != std::string::npos) job_ = static_cast<pid_t>(std::atoi(output_.c_str() + at + 5));
         }
-        // Alt's mode: asked about (DECRQM), set and reset.
-        for (std::size_t at; (at = output_.find("\x1b[?1036", followed_mode_)) != std::string::npos;) {
-            constexpr std::size_t Mode_Length = 7;  // ESC [ ? 1 0 3 6
-            if (at + Mode_Length + 2 > output_.size()) break;
-            const char what = output_[at + Mode_Length];
-            if (output_.compare(at + Mode_Length, 2, "$p") == 0)
-                Send(meta_ ? "\x1b[?1036;1$y" : "\x1b[?1036;2$y");
-            if (what == 'h' || what == 'l') meta_ = what == 'h';
-            followed_mode_ = at + Mode_Length + 1;
-        }
+        Follow_Csi();
         for (;;) {
-            const std::size_t start = output_.find("\x1b]", followed_);
-            if (start == std::string::npos) {
-                followed_ = output_.size() > 1 ? output_.size() - 1 : 0;
+            const std::size_t start = output_.find_first_of("\x1b", followed_);
+            if (start == std::string::npos || start + 1 >= output_.size()) {
+                followed_ = start == std::string::npos ? output_.size() : start;
                 return;
+            }
+            const char kind = output_[start + 1];
+            if (kind != ']' && kind != 'P') {
+                followed_ = start + 1;
+                continue;
             }
             const std::size_t end = output_.find("\x1b\\", start);
             if (end == std::string::npos) {
                 followed_ = start;
                 return;
             }
-            Osc(output_.substr(start + 2, end - start - 2));
+            const std::string text = output_.substr(start + 2, end - start - 2);
+            if (kind == ']') Osc(text);
+            if (kind == 'P' && text == "$q q" && ways_.answers_modes)
+                Send("\x1bP1$r" + cursor_style_ + " q\x1b\\");
             followed_ = end + 2;
+        }
+    }
+    void Follow_Csi() {
+        for (std::size_t at; (at = output_.find("\x1b[", followed_csi_)) != std::string::npos;) {
+            const std::size_t final = output_.find_first_not_of("0123456789;? $", at + 2);
+            if (final == std::string::npos) return;
+            const std::string body = output_.substr(at + 2, final - at - 2);
+            const char what = output_[final];
+            followed_csi_ = final + 1;
+            if (what == 'p' && (body == "?1036$" || body == "?12$") && ways_.answers_modes) {
+                const bool on = body == "?1036$" ? meta_ : cursor_blinks_;
+                Send("\x1b[" + body.substr(0, body.size() - 1) + (on ? ";1$y" : ";2$y"));
+            }
+            if ((what == 'h' || what == 'l') && body == "?1036") meta_ = what == 'h';
+            if ((what == 'h' || what == 'l') && body == "?12") cursor_blinks_ = what == 'h';
+            if (what == 'q' && body.size() == 2 && body[1] == ' ') cursor_style_ = body.substr(0, 1);
         }
     }
     void Osc(const std::string& text) {
@@ -206,9 +247,9 @@ private:
             return;
         }
         if (parts[0] == "12" && parts.size() == 2) {
-            if (parts[1] == "?")
+            if (parts[1] == "?" && ways_.answers)
                 Send("\x1b]12;" + cursor_ + "\x1b\\");
-            else
+            else if (parts[1] != "?")
                 cursor_ = parts[1];
             return;
         }
@@ -218,26 +259,27 @@ private:
             const int entry = std::atoi(parts[i].c_str());
             if (entry < 0 || entry > 15) continue;
             if (parts[i + 1] == "?") {
-                if (answers_) {
-                    Send("\x1b]4;" + parts[i] + ";" + colours_[entry] + "\x1b\\");
-                }
-            } else {
-                colours_[entry] = parts[i + 1];
-                ++settings_;
+                if (ways_.answers) Send("\x1b]4;" + parts[i] + ";" + colours_[entry] + "\x1b\\");
+                continue;
             }
+            ++settings_;
+            const bool takes = ways_.takes == Fake_Ways::Takes::All ||
+                               (ways_.takes == Fake_Ways::Takes::First_Entry && i == 1);
+            if (takes) colours_[entry] = parts[i + 1];
         }
     }
 
-    bool answers_;
+    Fake_Ways ways_;
     int master_ = -1;
     pid_t shell_ = -1, job_ = -1;
     std::string output_;
-    std::size_t followed_ = 0;
+    std::size_t followed_ = 0, followed_csi_ = 0;
     std::map<int, std::string> colours_;
     int settings_ = 0;
     std::string cursor_ = Own_Cursor;
     bool meta_ = false;  // as xterm comes: Alt sets the eighth bit
-    std::size_t followed_mode_ = 0;
+    std::string cursor_style_ = Own_Style;
+    bool cursor_blinks_ = false;
 };
 
 constexpr std::string_view Menu_Text = "ZyPHeR";
@@ -349,18 +391,75 @@ TEST(Palette_Run, The_Normal_Exit_Prints_The_Credits_In_Direct_Colours_After_The
     EXPECT_EQ(credits.find("\x1b]"), std::string::npos) << "no palette setting after the restore";
 }
 
-TEST(Palette_Run, A_Terminal_That_Does_Not_Answer_Keeps_Today_Way_And_Its_Colours_Untouched) {
-    Fake_Xterm xterm("auto", false);
-    ASSERT_TRUE(xterm.Started());
-    ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Shows(Menu_Text) && xterm.Job() > 0; }));
-    xterm.Pump_Until([] { return false; }, 500ms);
-    xterm.Send("\x1bx");
-    ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Status() >= 0; }, 10s));
-    EXPECT_EQ(xterm.Status(), 0);
-    EXPECT_EQ(xterm.Settings(), 0) << "colours set without an answer";
-    EXPECT_EQ(xterm.Output().find("\x1b]104"), std::string::npos) << "nothing to put back";
-    EXPECT_NE(xterm.Output().find("38;5;"), std::string::npos) << "the cells are not coloured directly";
+// True when the program sent a DECSCUSR (ESC [ n SP q).
+bool Sets_Cursor_Style(std::string_view out) {
+    for (std::size_t at = out.find(" q"); at != std::string_view::npos; at = out.find(" q", at + 1)) {
+        if (at >= 3 && out.substr(at - 3, 2) == "\x1b[") return true;
+    }
+    return false;
 }
+
+struct Fake_Case {
+    const char* name;
+    Fake_Ways ways;
+    bool palette;  // palette mode is taken
+};
+
+class Fake_Terminals : public ::testing::TestWithParam<Fake_Case> {};
+
+TEST_P(Fake_Terminals, Get_The_Pcs_Colours_Or_Cells_Coloured_Directly_And_Their_Own_State_Back) {
+    const Fake_Case& c = GetParam();
+    Fake_Xterm terminal("auto", c.ways);
+    ASSERT_TRUE(terminal.Started());
+    ASSERT_TRUE(terminal.Pump_Until([&] { return terminal.Shows(Menu_Text) && terminal.Job() > 0; }));
+    if (c.palette) {
+        ASSERT_TRUE(terminal.Pump_Until([&] { return terminal.Pc_Colours(); }, 5s))
+            << "the palette is not the PC's: " << terminal.Colours();
+    } else if (c.ways.answers) {
+        // The check's entry set, read back as the terminal's own, and put back.
+        ASSERT_TRUE(terminal.Pump_Until([&] { return terminal.Settings() >= 2; }, 5s))
+            << "the setting was not checked and put back";
+    }
+    const std::size_t decided = terminal.Output().size();
+    terminal.Send("\r");  // the coder form, with its cursor in a field
+    ASSERT_TRUE(terminal.Pump_Until(
+        [&] { return terminal.Output().find("GENERAT", decided) != std::string::npos; }, 5s))
+        << "the form did not open";
+    terminal.Send("\x1bx");
+    ASSERT_TRUE(terminal.Pump_Until([&] { return terminal.Status() >= 0; }, 10s))
+        << "Alt-X did not end the program";
+    EXPECT_EQ(terminal.Status(), 0);
+    const std::string after = terminal.Output().substr(decided);
+    const std::string frames = after.substr(0, after.rfind("\x1b[?1049l"));
+    EXPECT_EQ(Uses_Indexed_Colours(frames), c.palette) << "the cells' colours are not what the palette says";
+    if (!c.palette) {
+        EXPECT_NE(frames.find("38;5;"), std::string::npos) << "the cells are not coloured directly";
+    }
+    EXPECT_TRUE(terminal.Own_Colours()) << "left " << terminal.Colours();
+    if (!c.ways.answers_modes) {
+        EXPECT_EQ(terminal.Output().find("\x1b[?1036h"), std::string::npos)
+            << "Alt's mode set without an answer";
+        EXPECT_EQ(terminal.Output().find("\x1b[?1036l"), std::string::npos)
+            << "Alt's mode reset without an answer";
+        EXPECT_FALSE(Sets_Cursor_Style(terminal.Output())) << "the cursor's style changed without an answer";
+        for (const char* blink : {"\x1b[?12h", "\x1b[?12l"})
+            EXPECT_EQ(terminal.Output().find(blink), std::string::npos) << "the cursor's blink changed";
+    } else {
+        EXPECT_TRUE(Sets_Cursor_Style(terminal.Output())) << "the cursor never took the PC's shape";
+    }
+    if (!c.ways.answers) {
+        EXPECT_EQ(terminal.Settings(), 0) << "colours set without an answer";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Palette_Run, Fake_Terminals,
+    ::testing::Values(
+        Fake_Case{"Takes_Only_The_First_Entry_Of_A_Message", {.takes = Fake_Ways::Takes::First_Entry}, true},
+        Fake_Case{"Answers_For_Its_Colours_But_Ignores_Settings", {.takes = Fake_Ways::Takes::None}, false},
+        Fake_Case{"Answers_Nothing", {.answers = false, .answers_modes = false}, false},
+        Fake_Case{"Answers_For_Its_Colours_But_Not_Its_Modes", {.answers_modes = false}, true}),
+    test_support::Case_Name());
 
 TEST(Palette_Run, Cells_Mode_Asks_Nothing_And_Set_Mode_Sets_Without_An_Answer) {
     {
@@ -370,7 +469,7 @@ TEST(Palette_Run, Cells_Mode_Asks_Nothing_And_Set_Mode_Sets_Without_An_Answer) {
         xterm.Send("\x1bx");
         ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Status() >= 0; }, 10s));
     }
-    Fake_Xterm xterm("set", false);
+    Fake_Xterm xterm("set", {.answers = false});
     ASSERT_TRUE(xterm.Pump_Until([&] { return xterm.Shows(Menu_Text) && xterm.Job() > 0; }));
     EXPECT_TRUE(xterm.Pc_Colours()) << "--palette set did not set: " << xterm.Colours();
     xterm.Send("\x1bx");

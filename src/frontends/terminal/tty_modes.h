@@ -34,7 +34,8 @@ int Tty_Fd();
 // screen, line wrap off, keypad transmit, mouse reports and bracketed paste;
 // catches the signals. Also what a resumed program does again.
 void Tty_Enter(const Tty_Modes& modes);
-// Changes what is put back, while the modes are set (the colours were set).
+// Changes what is put back, while the modes are set (the colours were set,
+// an answer said a mode can be changed), and sets a mode that is new.
 void Tty_Set_Modes(const Tty_Modes& modes);
 // Puts the terminal back as it was and discards unread input; `then` is
 // written on the normal screen after the alternate screen is left.

@@ -1,12 +1,17 @@
-// The built program in Debian's xterm as a new user has it (no resources:
-// HOME is the test's own, the display has none), on an X display of the
-// test's own (Xvfb), 80 x 25 and 256 colours: Alt-X typed as xdotool types
-// it ends the program, palette mode shows the VGA's exact colours on
-// screen, the cursor is drawn in the field's colour, the exit's fade is
-// seen, and afterwards the xterm answers for its 16 colours, its cursor
-// colour and its Alt setting as it did before the program ran. In a
-// Latin-1 locale the program sends no UTF-8 and draws its boxes in the
-// xterm's line-drawing set.
+// The built program in Debian's terminals for X as a new user has them (no
+// resources or settings: HOME is the test's own, the display has none), on
+// an X display of the test's own (Xvfb). In xterm, 80 x 25 and 256 colours:
+// Alt-X typed as xdotool types it ends the program, palette mode shows the
+// VGA's exact colours on screen, the cursor is drawn in the field's colour,
+// the exit's fade is seen, and afterwards the xterm answers for its 16
+// colours, its cursor colour, its cursor's style and blink and its Alt
+// setting as it did before the program ran. In a Latin-1 locale the program
+// sends no UTF-8 and draws its boxes in the xterm's line-drawing set. In
+// rxvt-unicode, st, mlterm, alacritty, kitty, zutty and xfce4-terminal, each
+// with its own way of answering, the menu's bar starts on its first entry,
+// the colours are the VGA's (zutty, which ignores palette settings: the
+// cells coloured directly), Alt-X leaves and the terminal answers
+// afterwards as it did before.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -27,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/exec_args.h"
 #include "support/files.h"
 
@@ -87,11 +93,15 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir,
     _exit(127);
 }
 
-// An Xvfb on a display it picks itself, and one xterm running a script.
-class Xterm_Display {
+// An Xvfb on a display it picks itself, and one terminal running a script.
+class X_Display {
 public:
-    Xterm_Display() {
-        dir_ = fs::temp_directory_path() / ("appgen-xterm-" + std::to_string(getpid()));
+    X_Display() {
+        // A directory of its own each time: a terminal's script killed with
+        // it may still be on its way out.
+        static int displays = 0;
+        dir_ = fs::temp_directory_path() /
+               ("appgen-x-" + std::to_string(getpid()) + "-" + std::to_string(++displays));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         int pipe_fds[2];
@@ -110,7 +120,7 @@ public:
         close(pipe_fds[0]);
         if (!number.empty()) display_ = ":" + number;
     }
-    ~Xterm_Display() {
+    ~X_Display() {
         for (const pid_t pid : {xterm_, xvfb_}) {
             if (pid <= 0) continue;
             kill(pid, SIGTERM);
@@ -119,8 +129,8 @@ public:
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
-    Xterm_Display(const Xterm_Display&) = delete;
-    Xterm_Display& operator=(const Xterm_Display&) = delete;
+    X_Display(const X_Display&) = delete;
+    X_Display& operator=(const X_Display&) = delete;
 
     bool Started() const { return !display_.empty(); }
     const std::string& Display() const { return display_; }
@@ -129,17 +139,25 @@ public:
     // An xterm with no resources of a user's (none on the display, no
     // ~/.Xresources or ~/.Xdefaults), in `locale`, its bytes logged when asked.
     void Run(const std::string& script, const std::string& locale = "C.UTF-8", bool log = false) {
-        std::ofstream(dir_ / "run.sh") << script;
         std::vector<std::string> argv = {"xterm",     "-display", display_,        "-geometry",
                                          "80x25+0+0", "-fa",      "Monospace",     "-fs",
                                          "10",        "-tn",      "xterm-256color"};
         if (log) argv.insert(argv.end(), {"-l", "-lf", (dir_ / "xterm.log").string()});
-        argv.insert(argv.end(), {"-e", "sh", "run.sh"});
-        const std::string home = dir_.string(), locales = (dir_ / "locales").string();
-        xterm_ = Spawn(argv, dir_, [&] {
+        Run_In(argv, script, "-e", locale);
+    }
+    // `terminal` (its command, before the -e that runs the script) as it
+    // comes, in a home of its own.
+    void Run_In(std::vector<std::string> terminal, const std::string& script, const std::string& run = "-e",
+                const std::string& locale = "C.UTF-8") {
+        std::ofstream(dir_ / "run.sh") << script;
+        terminal.insert(terminal.end(), {run, "sh", "run.sh"});
+        const std::string home = dir_.string(), locales = (dir_ / "locales").string(), display = display_;
+        xterm_ = Spawn(terminal, dir_, [&] {
             setenv("HOME", home.c_str(), 1);
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
             for (const char* name : {"XENVIRONMENT", "XAPPLRESDIR", "XUSERFILESEARCHPATH", "LC_ALL",
-                                     "LC_CTYPE", "COLORTERM", "TMUX"})
+                                     "LC_CTYPE", "COLORTERM", "TMUX", "XDG_CONFIG_DIRS"})
                 unsetenv(name);
             setenv("LANG", locale.c_str(), 1);
             if (fs::exists(locales)) {
@@ -158,10 +176,13 @@ public:
                             (dir_ / "locales" / "en_US.ISO-8859-1").string() + " >/dev/null 2>&1")
                                .c_str()) == 0;
     }
+    // The screen as 8-bit RGB (xwd gives 16 bits a component while a window
+    // of another visual, as alacritty opens, is up).
     Picture Screenshot() const {
         Picture picture;
-        FILE* pipe =
-            popen(("xwd -root -silent -display " + display_ + " | xwdtopnm 2>/dev/null").c_str(), "r");
+        FILE* pipe = popen(
+            ("xwd -root -silent -display " + display_ + " | xwdtopnm 2>/dev/null | pnmdepth 255").c_str(),
+            "r");
         if (pipe == nullptr) return picture;
         std::string ppm;
         char buffer[65536];
@@ -177,9 +198,10 @@ public:
         return picture;
     }
     // Keys as a person types them, to the window under the pointer.
-    void Keys(const std::string& keys) const {
-        std::system(
-            ("DISPLAY=" + display_ + " xdotool mousemove 300 200 key " + keys + " >/dev/null 2>&1").c_str());
+    void Keys(std::string_view keys) const {
+        std::system(("DISPLAY=" + display_ + " xdotool mousemove 300 200 key " + std::string(keys) +
+                     " >/dev/null 2>&1")
+                        .c_str());
     }
     bool Wait_For(const std::function<bool()>& done, std::chrono::milliseconds limit) const {
         const auto until = std::chrono::steady_clock::now() + limit;
@@ -199,20 +221,23 @@ private:
     pid_t xvfb_ = -1, xterm_ = -1;
 };
 
-// Asks the terminal for its 16 colours, its cursor colour and whether Alt
-// sends Esc (DECRQM 1036), and keeps the answers in a file.
+// Asks the terminal for its 16 colours, its cursor colour, whether Alt
+// sends Esc (DECRQM 1036), its cursor's blink (DECRQM 12) and style
+// (DECRQSS), and keeps the answers in a file.
 constexpr const char* Ask_Colours =
     "ask() { stty raw -echo min 0 time 5; i=0; while [ $i -lt 16 ]; do printf '\\033]4;%d;?\\033\\\\' $i; "
-    "i=$((i+1)); done; printf '\\033]12;?\\033\\\\\\033[?1036$p'; cat > \"$1\"; stty sane; }\n";
+    "i=$((i+1)); done; printf '\\033]12;?\\033\\\\\\033[?1036$p\\033[?12$p\\033P$q q\\033\\\\'; cat > "
+    "\"$1\"; "
+    "stty sane; }\n";
 
 // The PC's cyan (DAC entry 3) and the 256-colour cube's nearest to it.
 constexpr uint32_t Vga_Cyan = 0x00AAAA, Cube_Cyan = 0x00AFAF;
 
-constexpr uint32_t Vga_Blue = 0x0000AA, White = 0xFFFFFF;
+constexpr uint32_t Vga_Blue = 0x0000AA, Cube_Blue = 0x0000AF, White = 0xFFFFFF;
 
 // The main menu on the screen: its status row, a line of cyan across most
 // of the 80 columns.
-bool Wait_For_Menu(const Xterm_Display& x, Picture& menu) {
+bool Wait_For_Menu(const X_Display& x, Picture& menu) {
     return x.Wait_For(
         [&] {
             menu = x.Screenshot();
@@ -232,7 +257,7 @@ bool Tools_Missing(std::string& which) {
 }
 
 // The coder form: its first field in blue.
-bool Wait_For_Form(const Xterm_Display& x, Picture& form) {
+bool Wait_For_Form(const X_Display& x, Picture& form) {
     return x.Wait_For(
         [&] {
             form = x.Screenshot();
@@ -275,7 +300,7 @@ TEST(Xterm_Run, A_Stock_Xterm_Leaves_With_Alt_X_Shows_The_Vga_And_Gets_Its_Colou
     std::string missing;
     if (Tools_Missing(missing))
         GTEST_SKIP() << missing << " is not installed (tools/install-deps installs it)";
-    Xterm_Display x;
+    X_Display x;
     ASSERT_TRUE(x.Started()) << "Xvfb did not start";
     x.Run(std::string(Ask_Colours) + "ask before\n" + APPGEN_BINARY +
           "\necho $? > status\nask after\nsleep 60\n");
@@ -325,7 +350,7 @@ TEST(Xterm_Run, In_A_Latin_1_Locale_Sends_No_Utf_8_Draws_Boxes_In_Line_Drawing_A
     std::string missing;
     if (Tools_Missing(missing))
         GTEST_SKIP() << missing << " is not installed (tools/install-deps installs it)";
-    Xterm_Display x;
+    X_Display x;
     ASSERT_TRUE(x.Started()) << "Xvfb did not start";
     ASSERT_TRUE(x.Make_Latin_1_Locale()) << "localedef could not make en_US.ISO-8859-1 (the locales package)";
     x.Run(std::string("locale charmap > charmap\n") + APPGEN_BINARY +
@@ -380,5 +405,123 @@ TEST(Xterm_Run, In_A_Latin_1_Locale_Sends_No_Utf_8_Draws_Boxes_In_Line_Drawing_A
     EXPECT_NE(said.find("UTF-8 locale"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "said once: " << said;
 }
+
+// Terminals that answer in their own ways: rxvt-unicode ends its answers
+// with an Esc alone and says nothing of its cursor's style; st answers with
+// BEL, takes only the first entry of a many-entry setting and answers no
+// question about a mode; mlterm sends the eighth bit for Alt until told
+// otherwise and knows no mode 12; alacritty took none of a 16-entry setting;
+// kitty's cursor blinks; zutty answers for its colours and ignores settings;
+// VTE has Alt send Esc already and its cursor style is its default (0).
+struct Live_Terminal {
+    const char* name;
+    const char* binary;                // the terminal's own program
+    std::vector<std::string> command;  // up to the option that runs the script
+    const char* run = "-e";            // that option
+    // Alt-X as xdotool can type it there: alacritty under Xvfb does not see
+    // xdotool's Alt, so it gets the Esc and X alacritty sends for Alt-X.
+    const char* alt_x = "alt+x";
+    // It answers for its colours but ignores settings, and says it has 256
+    // colours: the cells are in the cube's nearest (0000AF, 00AFAF).
+    bool cells_256 = false;
+};
+
+class X_Terminals : public ::testing::TestWithParam<Live_Terminal> {};
+
+TEST_P(X_Terminals, Start_On_The_First_Entry_Colour_The_Screen_Right_Leave_With_Alt_X_And_Answer_As_Before) {
+    const Live_Terminal& terminal = GetParam();
+    std::string missing;
+    if (Tools_Missing(missing))
+        GTEST_SKIP() << missing << " is not installed (tools/install-deps --tests installs it)";
+    if (!Installed(terminal.binary) || !Installed(terminal.command[0].c_str()))
+        GTEST_SKIP() << terminal.command[0] << " or " << terminal.binary
+                     << " is not installed (tools/install-deps --tests installs them)";
+    X_Display x;
+    ASSERT_TRUE(x.Started()) << "Xvfb did not start";
+    x.Run_In(terminal.command,
+             std::string(Ask_Colours) + "ask before\n" + APPGEN_BINARY +
+                 "\necho $? > status\nask after\nsleep 60\n",
+             terminal.run);
+    ASSERT_TRUE(x.Wait_File("before", 30s)) << terminal.name << " did not start";
+    const std::string before = test_support::Read_File(x.Dir() / "before");
+    ASSERT_NE(before.find("\x1b]4;15;rgb:"), std::string::npos)
+        << terminal.name << " did not answer for its colours";
+
+    // The menu: its bar in the VGA's blue, its status row in the VGA's cyan
+    // (or the cube's, coloured directly), and the same picture twice (the
+    // bar stands still).
+    const uint32_t blue_shown = terminal.cells_256 ? Cube_Blue : Vga_Blue;
+    const uint32_t cyan_shown = terminal.cells_256 ? Cube_Cyan : Vga_Cyan;
+    Picture menu;
+    int bar = 0;
+    const bool shown = x.Wait_For(
+        [&] {
+            menu = x.Screenshot();
+            const int blue = menu.width > 0 ? menu.Widest_Line_Of(blue_shown) : 0;
+            const bool steady = blue > 150 && blue == bar && menu.Widest_Line_Of(cyan_shown) > 300;
+            bar = blue;
+            return steady;
+        },
+        30s);
+    ASSERT_TRUE(shown) << "no menu in the blue and cyan expected (widest blue " << bar << " pixels)";
+    if (terminal.cells_256) {
+        EXPECT_EQ(menu.Count_Of(Vga_Cyan), 0) << "the VGA's cyan from a palette that ignores settings";
+    } else {
+        EXPECT_EQ(menu.Count_Of(Cube_Cyan), 0) << "the 256-colour cube's cyan is on the screen";
+    }
+
+    // Enter on the bar as the menu starts opens the coder form: its first
+    // field, 20 cells of blue against the bar's 37.
+    x.Keys("Return");
+    const bool opened = x.Wait_For(
+        [&] {
+            const Picture form = x.Screenshot();
+            const int blue = form.width > 0 ? form.Widest_Line_Of(blue_shown) : 0;
+            return blue > bar * 4 / 10 && blue < bar * 7 / 10;
+        },
+        10s);
+    ASSERT_TRUE(opened) << "Enter did not open the coder form"
+                        << (test_support::Read_File(x.Dir() / "status").empty() ? "" : ": the program ended");
+
+    // Alt-X; typed again should a busy terminal have let its two bytes
+    // arrive apart.
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        x.Keys(terminal.alt_x);
+        ended = x.Wait_File("status", 5s);
+    }
+    ASSERT_TRUE(ended) << "Alt-X did not end the program";
+    EXPECT_EQ(std::atoi(test_support::Read_File(x.Dir() / "status").c_str()), 0);
+    ASSERT_TRUE(x.Wait_File("after"));
+    EXPECT_EQ(test_support::Read_File(x.Dir() / "after"), before)
+        << "the colours, cursor or Alt setting are not the terminal's own again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Debian, X_Terminals,
+    ::testing::Values(
+        Live_Terminal{
+            .name = "Rxvt_Unicode", .binary = "urxvt", .command = {"urxvt", "-geometry", "80x25+0+0"}},
+        Live_Terminal{.name = "St", .binary = "stterm", .command = {"stterm", "-g", "80x25+0+0"}},
+        Live_Terminal{.name = "Mlterm", .binary = "mlterm", .command = {"mlterm", "-g", "80x25+0+0"}},
+        Live_Terminal{.name = "Alacritty",
+                      .binary = "alacritty",
+                      .command = {"alacritty", "-o", "window.dimensions.columns=80", "-o",
+                                  "window.dimensions.lines=25"},
+                      .alt_x = "--delay 0 Escape x"},
+        // Its first window is smaller than 80 x 24 cells.
+        Live_Terminal{
+            .name = "Kitty",
+            .binary = "kitty",
+            .command = {"kitty", "-o", "initial_window_width=82c", "-o", "initial_window_height=26c"}},
+        // zutty takes no setting of its palette; it needs xfonts-base's 9x18.
+        Live_Terminal{.name = "Zutty", .binary = "zutty", .command = {"zutty"}, .cells_256 = true},
+        // VTE's: on a session bus of its own, runs its command after -x.
+        Live_Terminal{
+            .name = "Xfce4_Terminal",
+            .binary = "xfce4-terminal",
+            .command = {"dbus-run-session", "xfce4-terminal", "--disable-server", "--geometry", "80x25"},
+            .run = "-x"}),
+    test_support::Case_Name());
 
 }  // namespace

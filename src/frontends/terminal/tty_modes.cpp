@@ -1,4 +1,4 @@
-#include "frontends/terminal/tty_session.h"
+#include "frontends/terminal/tty_modes.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -26,7 +27,7 @@ std::array<int, 2> Signal_Pipe = {-1, -1};
 
 // Read by the signal handlers, so fixed storage only.
 volatile sig_atomic_t Active = 0;
-std::array<char, 1024> Restore_Bytes{};
+std::array<char, 2048> Restore_Bytes{};
 std::size_t Restore_Length = 0;
 
 constexpr std::array<int, 6> Forwarded_Signals = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
@@ -40,7 +41,7 @@ alignas(16) std::array<char, 65536> Alternate_Stack{};
 constexpr std::string_view Colours_Reset = "\x1b[0m";  // on entry
 constexpr std::string_view Clear_Screen = "\x1b[H\x1b[2J";
 
-// What the session changes in the terminal besides the profile's modes:
+// What the program changes in the terminal besides the profile's modes:
 // each with what sets it on entry and what undoes it on the way out (an
 // empty `set` leaves it to the screen writer, which changes it as it runs).
 // In the order they are set; they are undone in the reverse order.
@@ -225,7 +226,18 @@ void Tty_Enter(const Tty_Modes& modes) {
 }
 
 void Tty_Set_Modes(const Tty_Modes& modes) {
+    // A mode an answer has let the program change is set now.
+    std::string newly_set;
+    if (Active) {
+        const std::vector<Terminal_Mode> before = Modes_Of(Modes);
+        for (const Terminal_Mode& mode : Modes_Of(modes)) {
+            const bool was_set = std::any_of(before.begin(), before.end(),
+                                             [&](const Terminal_Mode& old) { return old.set == mode.set; });
+            if (!was_set) newly_set += mode.set;
+        }
+    }
     Prepare_Restore(modes);
+    if (!newly_set.empty()) Write_All(newly_set);
 }
 
 void Tty_Leave(std::string_view then) {
