@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "frontends/shared/pointer_tracker.h"
 #include "platform/clock.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/mouse_driver.h"
@@ -23,6 +24,7 @@ struct Player_State {
     bool timed = false;      // the next token follows a Wait: and is due at anchor_us
     std::optional<Release> release;
     Snap_Writer snap = nullptr;
+    Pointer_Tracker pointer;  // for clicks on a cell, as a host pointer gives them
 };
 
 Player_State Player;
@@ -30,6 +32,28 @@ Player_State Player;
 void Press_Buttons(uint8_t buttons, bool down) {
     if (buttons & Left_Button) platform::Mouse_Button(0, down);
     if (buttons & Right_Button) platform::Mouse_Button(1, down);
+}
+
+// What the pointer tracker hands over: its motion, and each press as a
+// whole click, let go Click_Us later (its own releases are that one).
+void Apply_Change(const Pointer_Change& change, uint64_t now) {
+    if (change.dx != 0 || change.dy != 0) platform::Mouse_Motion(change.dx, change.dy);
+    for (const auto& [button, down] : change.buttons) {
+        if (!down) continue;
+        const uint8_t buttons = button == 0 ? Left_Button : Right_Button;
+        Press_Buttons(buttons, true);
+        Player.release = Release{now + Click_Us, buttons};
+    }
+}
+
+// A click on a cell: pressed and let go there at once; the tracker holds
+// what the program is to get at its coming looks.
+void Click_On_Cell(const Script_Item& item, uint64_t now) {
+    Cell_Report report{.col = item.col, .row = item.row, .button = item.buttons == Right_Button ? 1 : 0};
+    report.down = true;
+    Apply_Change(Track_Report(Player.pointer, report, Visible_Screen()), now);
+    report.down = false;
+    Track_Report(Player.pointer, report, Visible_Screen());
 }
 
 bool Script_Left() {
@@ -72,6 +96,10 @@ bool Deliver_Next() {
         case Script_Item::Kind::Click:
             // A click timed while the last one is held lets that one go first.
             if (Player.release) Release_Buttons();
+            if (item.col > 0) {
+                Click_On_Cell(item, now);
+                return true;
+            }
             Press_Buttons(item.buttons, true);
             Player.release = Release{now + Click_Us, item.buttons};
             return true;
@@ -101,6 +129,14 @@ void Wait_For_Next() {
         if (Player.release && !(due && *due < Player.release->t_us)) {
             Deliver_Release();
             return;
+        }
+        if (Tracker_Queued(Player.pointer)) {
+            const Pointer_Change change = Track_Look(Player.pointer, Visible_Screen());
+            if (change != Pointer_Change{}) {
+                Apply_Change(change, platform::Now_Us());
+                return;
+            }
+            continue;
         }
         if (!Script_Left()) {
             platform::Request_Stop(Script_Used_Up);
@@ -152,7 +188,7 @@ platform::Host& Player_Host() {
 }
 
 bool Player_Done() {
-    return !Script_Left() && !Player.release;
+    return !Script_Left() && !Player.release && !Tracker_Queued(Player.pointer);
 }
 
 }  // namespace frontends

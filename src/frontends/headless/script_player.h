@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frontends/shared/host_loop.h"  // Mickeys_Per_Cell
 #include "frontends/shared/key_script.h"
 #include "platform/host.h"
 
@@ -16,7 +17,6 @@ namespace frontends {
 constexpr int Script_Used_Up = 124;
 // A click's release follows its press by this much.
 constexpr uint64_t Click_Us = 50'000;
-constexpr int Mickeys_Per_Cell = 8;
 
 // Called at each Snap, at the moment it is due.
 using Snap_Writer = void (*)();

@@ -176,7 +176,22 @@ Result Parse_Mouse(std::string_view args, Script_Item& item) {
     return std::nullopt;
 }
 
+// "Left@COL,ROW": a host pointer's click on that cell.
+Result Parse_Click_At(std::string_view button, std::string_view cell, Script_Item& item) {
+    const std::size_t comma = cell.find(',');
+    if (comma == std::string_view::npos) return "a click on a cell needs COL,ROW";
+    const auto col = Parse_Number<int>(cell.substr(0, comma));
+    const auto row = Parse_Number<int>(cell.substr(comma + 1));
+    if (!col || !row || *col < 1 || *col > 80 || *row < 1 || *row > 25)
+        return "a click on a cell needs a column 1-80 and a row 1-25";
+    if (button != "Left" && button != "Right") return "a click on a cell needs Left or Right";
+    item = Click_Item(button == "Left" ? Left_Button : Right_Button, *col, *row);
+    return std::nullopt;
+}
+
 Result Parse_Click(std::string_view button, Script_Item& item) {
+    if (const std::size_t at = button.find('@'); at != std::string_view::npos)
+        return Parse_Click_At(button.substr(0, at), button.substr(at + 1), item);
     uint8_t buttons = 0;
     if (button == "Left") buttons = Left_Button;
     if (button == "Right") buttons = Right_Button;
@@ -326,9 +341,11 @@ Script_Item Mouse_Item(int dx, int dy) {
     return item;
 }
 
-Script_Item Click_Item(uint8_t buttons) {
+Script_Item Click_Item(uint8_t buttons, int col, int row) {
     Script_Item item = Plain_Item(Script_Item::Kind::Click);
     item.buttons = buttons;
+    item.col = col;
+    item.row = row;
     return item;
 }
 

@@ -17,16 +17,17 @@ namespace frontends {
 struct Script_Item {
     enum class Kind : uint8_t { Key, Mouse, Click, Ctrl_Break, Wait, Snap };
     Kind kind = Kind::Key;
-    Pc_Key key;           // Key: as the BIOS stores it
-    int dx = 0, dy = 0;   // Mouse: in cells
-    uint8_t buttons = 0;  // Click: bit 0 left, bit 1 right
-    uint32_t ms = 0;      // Wait
+    Pc_Key key;            // Key: as the BIOS stores it
+    int dx = 0, dy = 0;    // Mouse: in cells
+    uint8_t buttons = 0;   // Click: bit 0 left, bit 1 right
+    int col = 0, row = 0;  // Click: the cell a host pointer clicks on, from 1; 0 the PC mouse as it is
+    uint32_t ms = 0;       // Wait
     bool operator==(const Script_Item&) const = default;
 };
 
 Script_Item Key_Item(Pc_Key key);
 Script_Item Mouse_Item(int dx, int dy);
-Script_Item Click_Item(uint8_t buttons);
+Script_Item Click_Item(uint8_t buttons, int col = 0, int row = 0);
 Script_Item Wait_Item(uint32_t ms);
 Script_Item Plain_Item(Script_Item::Kind kind);  // Ctrl_Break, Snap
 

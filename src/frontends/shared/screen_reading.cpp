@@ -13,6 +13,8 @@ namespace {
 constexpr uint8_t Menu_Marker = data::Menu_Marker_Char;
 // White on blue: the field being edited (and the menu's bar).
 constexpr uint8_t Active_Field_Attribute = 0x1F;
+// Light cyan on black: the fields waiting to be edited.
+constexpr uint8_t Idle_Field_Attribute = 0x0B;
 // What fills the unused end of a field: the pad character and blanks.
 constexpr uint8_t Pad_Char = 250;
 constexpr int Prompt_Row = 24;
@@ -61,9 +63,23 @@ std::string Menu_Entry(const platform::Text_Page& page, int row) {
     return Words(page, row, marker + 1, last);
 }
 
-// The run of white-on-blue cells the cursor stands in, or just after (at
-// the end of a full field); its text without the padding.
 std::optional<std::string> Field_Text(const platform::Text_Page& page, const platform::Cursor_State& cursor) {
+    const std::optional<Field_Span> span = Current_Field(page, cursor);
+    if (!span) return std::nullopt;
+    int last = span->last;
+    while (last >= span->first &&
+           (Char_At(page, last, span->row) == Pad_Char || Blank(Char_At(page, last, span->row))))
+        --last;
+    std::string cp437;
+    for (int at = span->first; at <= last; ++at)
+        cp437.push_back(static_cast<char>(Char_At(page, at, span->row)));
+    return data::Cp437_To_Utf8(cp437);
+}
+
+}  // namespace
+
+std::optional<Field_Span> Current_Field(const platform::Text_Page& page,
+                                        const platform::Cursor_State& cursor) {
     if (cursor.hidden || cursor.col < 1 || cursor.col > platform::Text_Columns || cursor.row < 1 ||
         cursor.row > platform::Text_Rows)
         return std::nullopt;
@@ -73,20 +89,19 @@ std::optional<std::string> Field_Text(const platform::Text_Page& page, const pla
         if (col == 1 || Attribute_At(page, col - 1, row) != Active_Field_Attribute) return std::nullopt;
         --col;
     }
-    int first = col, last = col;
-    while (first > 1 && Attribute_At(page, first - 1, row) == Active_Field_Attribute)
-        --first;
-    while (last < platform::Text_Columns && Attribute_At(page, last + 1, row) == Active_Field_Attribute)
-        ++last;
-    while (last >= first && (Char_At(page, last, row) == Pad_Char || Blank(Char_At(page, last, row))))
-        --last;
-    std::string cp437;
-    for (int at = first; at <= last; ++at)
-        cp437.push_back(static_cast<char>(Char_At(page, at, row)));
-    return data::Cp437_To_Utf8(cp437);
+    Field_Span span{row, col, col};
+    while (span.first > 1 && Attribute_At(page, span.first - 1, row) == Active_Field_Attribute)
+        --span.first;
+    while (span.last < platform::Text_Columns &&
+           Attribute_At(page, span.last + 1, row) == Active_Field_Attribute)
+        ++span.last;
+    return span;
 }
 
-}  // namespace
+bool Idle_Field_Cell(const platform::Text_Page& page, int col, int row) {
+    return col >= 1 && col <= platform::Text_Columns && row >= 1 && row <= platform::Text_Rows &&
+           Attribute_At(page, col, row) == Idle_Field_Attribute;
+}
 
 std::optional<int> Focus_Row(const platform::Text_Page& page) {
     for (std::size_t cell = 0; cell * 2 < page.size(); ++cell) {

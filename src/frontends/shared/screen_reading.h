@@ -23,6 +23,20 @@ struct Screen_Reading {
     bool operator==(const Screen_Reading&) const = default;
 };
 
+// A field's cells on one row of the page: columns `first` to `last`, from 1.
+struct Field_Span {
+    int row = 0, first = 0, last = 0;
+    bool Holds(int col, int at_row) const { return at_row == row && col >= first && col <= last; }
+    bool operator==(const Field_Span&) const = default;
+};
+
+// The field being edited: the run of white-on-blue cells the cursor stands
+// in, or just after (at the end of a full field).
+std::optional<Field_Span> Current_Field(const platform::Text_Page& page,
+                                        const platform::Cursor_State& cursor);
+// True when cell (`col`, `row`), from 1, shows a field that waits to be
+// edited: the forms draw those light cyan on black.
+bool Idle_Field_Cell(const platform::Text_Page& page, int col, int row);
 // The row of the page the program's attention is on, from 1, where the page
 // shows it: the row of the menu marker.
 std::optional<int> Focus_Row(const platform::Text_Page& page);

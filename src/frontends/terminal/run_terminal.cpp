@@ -184,7 +184,7 @@ void Terminal_Io::Suspend() {
 void Terminal_Io::Take_Mouse(const Input_Event& mouse) {
     if (!mouse_on_) return;
     const Cell_Report report{mouse.col, mouse.row + host_.Writer().top - 1, mouse.button, mouse.down};
-    Apply_Pointer_Change(Loop(), Track_Report(pointer_, report, Focus_Row(platform::Visible_Page())));
+    Apply_Pointer_Change(Loop(), Track_Report(pointer_, report, Visible_Screen()));
 }
 
 void Terminal_Io::Read_Tty(std::string& bytes) {
@@ -257,7 +257,7 @@ void Terminal_Io::Run_Timers(uint64_t now_us) {
 }
 
 void Terminal_Io::Program_Looks() {
-    if (mouse_on_) Apply_Pointer_Change(Loop(), Track_Look(pointer_));
+    if (mouse_on_) Apply_Pointer_Change(Loop(), Track_Look(pointer_, Visible_Screen()));
 }
 
 void Terminal_Io::Finish(int /*code*/) {

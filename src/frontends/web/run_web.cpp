@@ -191,11 +191,11 @@ void Web_Io::Track(const Page_Event& event) {
         report.button = event.button;
         report.down = event.down;
     }
-    Apply_Pointer_Change(loop_, Track_Report(pointer_, report, Focus_Row(platform::Visible_Page())));
+    Apply_Pointer_Change(loop_, Track_Report(pointer_, report, Visible_Screen()));
 }
 
 void Web_Io::Program_Looks() {
-    Apply_Pointer_Change(loop_, Track_Look(pointer_));
+    Apply_Pointer_Change(loop_, Track_Look(pointer_, Visible_Screen()));
 }
 
 void Web_Io::Deliver(const Page_Event& event) {
@@ -232,6 +232,15 @@ void Web_Io::Deliver(const Script_Item& item) {
             loop_.Deliver_Motion(item.dx * Mickeys_Per_Cell, item.dy * Mickeys_Per_Cell);
             break;
         case Script_Item::Kind::Click:
+            if (item.col > 0) {
+                // A click on a cell, as the pointer gives one.
+                Cell_Report report{.col = item.col, .row = item.row, .button = item.buttons == 2 ? 1 : 0};
+                report.down = true;
+                Apply_Pointer_Change(loop_, Track_Report(pointer_, report, Visible_Screen()));
+                report.down = false;
+                Apply_Pointer_Change(loop_, Track_Report(pointer_, report, Visible_Screen()));
+                break;
+            }
             for (int button = 0; button < 2; ++button) {
                 if (!(item.buttons & (1 << button))) continue;
                 loop_.Deliver_Button(button, true);

@@ -15,6 +15,7 @@
 #include "frontends/front_end.h"
 #include "frontends/shared/host_loop.h"
 #include "frontends/shared/host_run.h"
+#include "frontends/shared/pointer_tracker.h"
 #include "frontends/shared/sound_output.h"
 #include "frontends/shared/vga_renderer.h"
 #include "frontends/window/frame_observer.h"
@@ -70,11 +71,12 @@ public:
     void Read_Input() override;
     std::optional<uint64_t> Present(uint64_t now_us) override;
     void Finish(int /*code*/) override { Present(loop_.Real_Us()); }
+    void Program_Looks() override { Apply_Pointer_Change(loop_, Track_Look(pointer_, Visible_Screen())); }
 
 private:
     void Close();
     void Deliver_Motion(int x, int y);
-    void Deliver_Button(uint8_t sdl_button, bool down);
+    void Deliver_Button(uint8_t sdl_button, bool down, int x, int y);
     void Handle_Window_Event(const SDL_WindowEvent& event);
     void Handle(const SDL_Event& event);
 
@@ -85,6 +87,9 @@ private:
     // The pointer's last place in mickeys, while it is over the focused window.
     bool pointer_known_ = false;
     int pointer_x_ = 0, pointer_y_ = 0;
+    // A click says which cell it is on: it chooses the menu entry or the
+    // field under it.
+    Pointer_Tracker pointer_;
     // What the last frame was made from, so an unchanged PC costs nothing.
     Vga_Screen screen_;
     Host_Loop loop_{*this, Host_Sound()};
@@ -119,10 +124,15 @@ void Window_Io::Deliver_Motion(int x, int y) {
     pointer_y_ = mickey_y;
 }
 
-void Window_Io::Deliver_Button(uint8_t sdl_button, bool down) {
+void Window_Io::Deliver_Button(uint8_t sdl_button, bool down, int x, int y) {
     if (!mouse_on_) return;
-    if (sdl_button == SDL_BUTTON_LEFT) loop_.Deliver_Button(0, down);
-    if (sdl_button == SDL_BUTTON_RIGHT) loop_.Deliver_Button(1, down);
+    const int button = sdl_button == SDL_BUTTON_LEFT ? 0 : sdl_button == SDL_BUTTON_RIGHT ? 1 : -1;
+    if (button < 0) return;
+    const Cell_Report report{.col = std::clamp(x / Cell_Width + 1, 1, Vga_Width / Cell_Width),
+                             .row = std::clamp(y / Cell_Height + 1, 1, Vga_Height / Cell_Height),
+                             .button = button,
+                             .down = down};
+    Apply_Pointer_Change(loop_, Track_Report(pointer_, report, Visible_Screen()));
 }
 
 void Window_Io::Handle_Window_Event(const SDL_WindowEvent& event) {
@@ -176,10 +186,10 @@ void Window_Io::Handle(const SDL_Event& event) {
             if (SDL_GetKeyboardFocus() == display_.window) Deliver_Motion(event.motion.x, event.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            Deliver_Button(event.button.button, true);
+            Deliver_Button(event.button.button, true, event.button.x, event.button.y);
             break;
         case SDL_MOUSEBUTTONUP:
-            Deliver_Button(event.button.button, false);
+            Deliver_Button(event.button.button, false, event.button.x, event.button.y);
             break;
         default:
             break;

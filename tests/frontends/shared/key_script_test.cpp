@@ -35,7 +35,8 @@ std::string Show(const Script_Item& item) {
         case Kind::Mouse:
             return "Mouse(" + std::to_string(item.dx) + "," + std::to_string(item.dy) + ")";
         case Kind::Click:
-            return "Click(" + std::to_string(item.buttons) + ")";
+            return "Click(" + std::to_string(item.buttons) + "@" + std::to_string(item.col) + "," +
+                   std::to_string(item.row) + ")";
         case Kind::Ctrl_Break:
             return "Ctrl-Break";
         case Kind::Wait:
@@ -90,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         Good_Case{"Scan:59 Scan:0 Scan:255", {Key(0, 59), Key(0, 0), Key(0, 255)}},
         Good_Case{"Mouse:2,-3 Mouse:0,0 Mouse:-1000,1000", {Mouse(2, -3), Mouse(0, 0), Mouse(-1000, 1000)}},
         Good_Case{"Click:Left Click:Right Click:Both", {Click(1), Click(2), Click(3)}},
+        Good_Case{"Click:Left@1,1 Click:Right@80,25", {Click_Item(1, 1, 1), Click_Item(2, 80, 25)}},
         Good_Case{"Wait:0 Wait:750 Wait:4294967295", {Wait(0), Wait(750), Wait(4294967295u)}},
         Good_Case{"Snap Ctrl-Break", {Plain_Item(Kind::Snap), Plain_Item(Kind::Ctrl_Break)}},
         // Text: one typed character each, in code page 437.
@@ -139,6 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
         Bad_Case{"Mouse:1,x", "Mouse:1,x", "DX,DY"}, Bad_Case{"Mouse:1001,0", "Mouse:1001,0", "1000"},
         Bad_Case{"Mouse:99999999999,0", "Mouse:99999999999,0", "DX,DY"},
         Bad_Case{"Click:Middle", "Click:Middle", "Left, Right or Both"},
+        Bad_Case{"Click:Left@0,5", "Click:Left@0,5", "column 1-80"},
+        Bad_Case{"Click:Left@81,5", "Click:Left@81,5", "column 1-80"},
+        Bad_Case{"Click:Left@5,26", "Click:Left@5,26", "row 1-25"},
+        Bad_Case{"Click:Left@5", "Click:Left@5", "COL,ROW"},
+        Bad_Case{"Click:Both@5,5", "Click:Both@5,5", "Left or Right"},
         Bad_Case{"Wait:", "Wait:", "milliseconds"}, Bad_Case{"Wait:-5", "Wait:-5", "milliseconds"},
         Bad_Case{"Wait:4294967296", "Wait:4294967296", "milliseconds"},
         Bad_Case{"Wait:1.5", "Wait:1.5", "milliseconds"}, Bad_Case{"Snap:1", "Snap:1", "unknown"},
