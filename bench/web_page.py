@@ -7,7 +7,7 @@ keystroke to the frame that shows it on the desktop and a tap on the key
 bar to the frame on a phone. Prints the figures docs/performance.md
 records.
 
-web_page.py [--page build-web/page] [--keys 100] [--idle 10] [--rounds 3]
+web_page.py [--page build-web/page] [--keys 100] [--idle 10] [--rounds 3] [--first-seconds]
 """
 
 import argparse
@@ -51,6 +51,8 @@ check();
 
 # DevTools' "3G": 1.6 Mbit/s down, 750 kbit/s up, 150 ms round trip.
 SLOW_LINK = {"offline": False, "latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 750e3 / 8}
+# A slow line: 400 kbit/s both ways, 400 ms round trip.
+SLOWER_LINK = {"offline": False, "latency": 400, "downloadThroughput": 400e3 / 8, "uploadThroughput": 400e3 / 8}
 LOOPBACK = {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
 
 
@@ -129,6 +131,20 @@ def first_frames(driver, base):
                   "at %.0f ms, first frame %.0f ms; from the navigation, an immediate gesture: %.0f ms"
                   % (form, link_name, marks["page"], marks["files"], marks["ready"], marks["start"],
                      marks["frame"], marks["frame"] - late))
+    driver.execute_cdp_cmd("Network.emulateNetworkConditions", LOOPBACK)
+
+
+def slow_line(driver, bases):
+    """The three files over the slow line, from each of `bases` (name, URL):
+    served gzip, and plain as the simplest static server sends them."""
+    driver.execute_cdp_cmd("Network.emulateNetworkConditions", SLOWER_LINK)
+    for served, base in bases:
+        driver.get("about:blank")
+        driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+        marks = start_page(driver, base + "index.html")
+        print("three files at 400 kbit/s, 400 ms, served %s: first screen %.0f ms, files in %.0f ms, module "
+              "ready %.0f ms, first frame %.0f ms" % (served, marks["page"], marks["files"], marks["ready"],
+                                                       marks["frame"]))
     driver.execute_cdp_cmd("Network.emulateNetworkConditions", LOOPBACK)
 
 
@@ -217,6 +233,7 @@ def main():
     parser.add_argument("--keys", type=int, default=100)
     parser.add_argument("--idle", type=float, default=10)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--first-seconds", action="store_true", help="only the sizes and the first frames")
     args = parser.parse_args()
 
     rows = sizes(args.page)
@@ -226,7 +243,9 @@ def main():
     print("%-12s %8d bytes, %7d gzip" % ("three files", sum(r[0] for r in three), sum(r[1] for r in three)))
 
     server = serve(args.page, compressed=True)
+    plain = serve(args.page)
     base = "http://127.0.0.1:%d/" % server.server_address[1]
+    bases = [("gzip", base), ("plain", "http://127.0.0.1:%d/" % plain.server_address[1])]
     try:
         with tempfile.TemporaryDirectory() as profile:
             driver = open_browser(profile, size=(1280, 800))
@@ -234,6 +253,9 @@ def main():
                 driver.execute_cdp_cmd("Performance.enable", {})
                 driver.execute_cdp_cmd("Network.enable", {})
                 first_frames(driver, base)
+                slow_line(driver, bases)
+                if args.first_seconds:
+                    return 0
                 idle_beside_blank(driver, base + "index.html", args.idle, args.rounds)
                 desktop_keys(driver, args.keys)
             finally:
@@ -247,8 +269,9 @@ def main():
             finally:
                 driver.quit()
     finally:
-        server.shutdown()
-        server.server_close()
+        for each in [server, plain]:
+            each.shutdown()
+            each.server_close()
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/bios_video.h"
 #include "platform/video_memory.h"
@@ -31,11 +32,11 @@ struct Field_Span {
 };
 
 // The field being edited: the run of white-on-blue cells the cursor stands
-// in, or just after (at the end of a full field).
+// in, or just after (at the end of a full field), between brackets.
 std::optional<Field_Span> Current_Field(const platform::Text_Page& page,
                                         const platform::Cursor_State& cursor);
 // True when cell (`col`, `row`), from 1, shows a field that waits to be
-// edited: the forms draw those light cyan on black.
+// edited: the forms draw those light cyan on black, between brackets.
 bool Idle_Field_Cell(const platform::Text_Page& page, int col, int row);
 // The row of the page the program's attention is on, from 1, where the page
 // shows it: the row of the menu marker.
@@ -43,6 +44,20 @@ std::optional<int> Focus_Row(const platform::Text_Page& page);
 // The menu entry, the field and the prompt row as the page shows them now,
 // in UTF-8, runs of blanks as one space.
 Screen_Reading Read_Screen(const platform::Text_Page& page, const platform::Cursor_State& cursor);
+// The menu's entries, top to bottom, and which of them is highlighted
+// (from 0): the rows above and below the marker's whose stretch under the
+// bar shows a hot letter (bright white on the menu's colours). Empty when no
+// menu shows.
+struct Menu_Reading {
+    std::vector<std::string> entries;
+    int highlighted = -1;
+    bool operator==(const Menu_Reading&) const = default;
+};
+Menu_Reading Read_Menu(const platform::Text_Page& page);
+// The page's words as a person reads them aloud, a line a row: block art,
+// frames and the fields' padding left out, runs of blanks as one space,
+// rows left empty dropped.
+std::string Screen_Words(const platform::Text_Page& page);
 // Row `row` (from 1) of the page in UTF-8, trailing blanks left out.
 std::string Screen_Row_Text(const platform::Text_Page& page, int row);
 

@@ -26,6 +26,13 @@
     // the room a fractional one would.
     const Sharp_Enough = 0.8;
     const Notice_Ms = 8000;
+    // The module's size, written in by the build once it is linked.
+    const Wasm_Bytes = Number('@APPGEN_WASM_BYTES@') || 0;
+    // Samples held while the output wakes up; past this they are dropped,
+    // as they are where it never runs (no audio device).
+    const Most_Pending_Seconds = 0.5;
+    // A paste is typing: at most this many characters of it.
+    const Most_Pasted = 2000;
     // Ctrl with these keys is the PC's (Backspace, Tab, Enter, Esc as
     // control characters; the word moves of a form; Ctrl-Break); Ctrl with
     // the other letters, digits and signs is the browser's (find, print,
@@ -42,13 +49,15 @@
     let canvas = null, context = null, image = null, typing = null;
     let ready = false, wanted = false, running = false, failed = false;
     let wake = null, timer = null;
-    let audio = null, audioNext = 0, audioQuietTimer = null;
+    let audio = null, audioNext = 0, audioQuietTimer = null, audioPending = [], audioWaking = false, muted = false;
     let leftAlt = false;
     let mickeys = {x: 0, y: 0};
     let dragCell = null;
     let lastPointer = 'mouse';
     let physicalKeys = false, barWanted = null;
-    let readingTimer = null, reading = {menu: '', field: null, prompt: '', rows: []};
+    let readingTimer = null;
+    let reading = {menu: '', field: null, prompt: '', label: '', entry: -1, entries: [], words: ''};
+    let panelSent = null, panelTypedAt = 0, spokenField = null, spokenWords = '';
     let unsaved = false;
     let noticeTimer = null;
     const buttonsDown = new Set();
@@ -97,8 +106,9 @@
     function loadFailure(error) {
         if (location.protocol === 'file:') {
             return 'The program could not be loaded: opened from disk, this page cannot read appgen.wasm beside '
-                + 'it (browsers load it only from a web server). Open appgen.html, the one-file form, instead, '
-                + 'or serve this folder (python3 -m http.server, say) and visit it there.';
+                + 'it (Chromium and its kin read a file beside a page only from a web server; Firefox does). '
+                + 'Open appgen.html, the one-file form, instead, or serve this folder (see the README) and '
+                + 'visit it there.';
         }
         return 'The program could not be loaded (' + (error && error.message ? error.message : error) + '). '
             + 'Publish index.html, appgen.js and appgen.wasm together, or use the one-file form, appgen.html.';
@@ -118,10 +128,17 @@
                           : loadFailure(what));
     };
 
+    // What is loaded of the module, in KB of the whole and on the bar.
     function loading(bytes) {
-        const status = $('status');
-        if (!ready && status && status.firstChild) {
-            status.firstChild.textContent = 'loading the program\u2026 ' + Math.round(bytes / 1024) + ' KB ';
+        const said = document.querySelector('#status span'), bar = document.querySelector('#status progress');
+        if (ready || !said) return;
+        const total = Wasm_Bytes > 0 ? Wasm_Bytes : 0;
+        said.textContent = (wanted || window.appgenEarly ? 'starting as soon as it is loaded\u2026 '
+                                                          : 'loading the program\u2026 ')
+            + Math.round(bytes / 1024) + (total ? ' KB of ' + Math.round(total / 1024) + ' KB' : ' KB');
+        if (bar && total) {
+            bar.max = total;
+            bar.value = Math.min(bytes, total);
         }
     }
 
@@ -167,9 +184,34 @@
     page.audioIdle = function () {
         return !audio || audioNext <= audio.currentTime ? 1 : 0;
     };
+    // Only a running output takes samples: while it wakes they wait (a
+    // little), and where it never runs (no audio device) or the sound is
+    // muted nothing is queued.
     page.audioQueue = function (samples) {
-        if (!audio) return;
-        if (audio.state === 'suspended') audio.resume().catch(() => {});
+        if (!audio || muted) return;
+        if (audio.state !== 'running') {
+            if (audio.state === 'suspended' && !audioWaking) {
+                audioWaking = true;
+                audio.resume().catch(() => {}).finally(() => { audioWaking = false; });
+            }
+            audioPending.push(samples.slice());
+            let held = audioPending.reduce((sum, piece) => sum + piece.length, 0);
+            while (audioPending.length > 1 && held > Most_Pending_Seconds * audioRate) {
+                held -= audioPending.shift().length;
+            }
+            return;
+        }
+        play(samples);
+    };
+
+    function playPending() {
+        if (!audio || audio.state !== 'running') return;
+        const pending = audioPending;
+        audioPending = [];
+        if (!muted) for (const samples of pending) play(samples);
+    }
+
+    function play(samples) {
         const buffer = audio.createBuffer(1, samples.length, audioRate);
         const channel = buffer.getChannelData(0);
         for (let i = 0; i < samples.length; ++i) channel[i] = samples[i] / 32768;
@@ -182,7 +224,19 @@
         audioNext += buffer.duration;
         api.soundSeconds += buffer.duration;
         suspendWhenQuiet();
-    };
+    }
+
+    function setMuted(value) {
+        muted = value;
+        if (muted) audioPending = [];
+        $('mute').setAttribute('aria-pressed', muted ? 'true' : 'false');
+        $('mute').textContent = muted ? 'Sound off' : 'Mute';
+        try {
+            localStorage.setItem('appgen-mute', muted ? '1' : '0');
+        } catch (error) {
+            // No storage: the choice lasts the visit.
+        }
+    }
 
     // Once the last sound has played and a second more passed in silence.
     function suspendWhenQuiet() {
@@ -200,19 +254,40 @@
 
     // A file the program saved: kept in the browser, offered at once as a
     // download, listed, and told in a notice.
-    page.fileSaved = function (name, bytes) {
-        listFile(name, bytes);
+    // A board keeps a second application of one name as its own file,
+    // NAME~2-SUFFIX and on (the mark before the name's last "-").
+    function freeName(name) {
+        if (!saved.has(name)) return name;
+        let at = name.lastIndexOf('-');
+        if (at <= 0) at = name.lastIndexOf('.');
+        if (at <= 0) at = name.length;
+        for (let n = 2; ; ++n) {
+            const numbered = name.slice(0, at) + '~' + n + name.slice(at);
+            if (!saved.has(numbered)) return numbered;
+        }
+    }
+
+    page.fileSaved = function (programName, bytes) {
+        const name = freeName(programName);
+        listFile(name, bytes, Date.now());
         Module.appgenStore.put(name, bytes);
         const offer = document.createElement('a');
         offer.href = saved.get(name).url;
         offer.download = name;
         offer.click();
         unsaved = false;
-        notice('Saved ' + name + ' (' + bytes.length + ' bytes): downloaded, and kept in this browser below.');
+        notice('Saved ' + name + ' (' + bytes.length + ' bytes): downloaded, and kept in this browser '
+               + '(the list under the screen).');
         for (const listener of savedListeners) listener(name, bytes.slice());
     };
 
-    function listFile(name, bytes) {
+    function when(time) {
+        const at = new Date(time), two = n => String(n).padStart(2, '0');
+        return at.getFullYear() + '-' + two(at.getMonth() + 1) + '-' + two(at.getDate()) + ' '
+            + two(at.getHours()) + ':' + two(at.getMinutes()) + ':' + two(at.getSeconds());
+    }
+
+    function listFile(name, bytes, savedAt) {
         const old = saved.get(name);
         if (old) URL.revokeObjectURL(old.url);
         const url = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
@@ -227,7 +302,10 @@
         remove.textContent = 'delete';
         remove.setAttribute('aria-label', 'delete ' + name);
         remove.addEventListener('click', () => forget(name));
-        item.append(link, ' (' + bytes.length + ' bytes)', remove);
+        const stamp = document.createElement('span');
+        stamp.className = 'when';
+        stamp.textContent = savedAt ? ', saved ' + when(savedAt) : '';
+        item.append(link, ' (' + bytes.length + ' bytes', stamp, ')', remove);
         if (!old) $('files').append(item);
         $('saved').hidden = false;
         saved.set(name, {bytes, url, item});
@@ -261,24 +339,118 @@
         for (const waiter of waiters) waiter.resolve();
     };
 
-    // The screen's text for assistive technology: the menu entry under the
-    // bar, or the field being edited with its prompt (and the program's
-    // questions on the prompt row), each announced as it changes; and the
-    // whole screen as text to read at leisure.
+    // The screen's text for assistive technology and the phone's panel,
+    // read off the PC's screen: on the menu the entry under the bar; in a
+    // form the field's plain name, its prompt and its text, said once as
+    // the field becomes the one edited, then only what is typed or
+    // removed; any other screen (the help, the rules, the news) said as
+    // its words; and the whole screen as text to read at leisure.
     function readScreen() {
         readingTimer = null;
         if (!ready) return;
         const lines = UTF8ToString(_appgen_reading()).split('\n');
-        const now = {menu: lines[0], field: lines[1] === '1' ? lines[2] : null, prompt: lines[3],
-                     rows: lines.slice(4)};
+        const count = Number(lines[6]) || 0;
+        const now = {menu: lines[0], field: lines[1] === '1' ? lines[2] : null, prompt: lines[3], label: lines[4],
+                     entry: Number(lines[5]), entries: lines.slice(7, 7 + count),
+                     words: lines.slice(7 + count).join('\n')};
         if (now.menu && !reading.menu) unsaved = false;
-        const place = now.menu ? now.menu : now.field !== null ? now.prompt : '';
-        if ($('reader-place').textContent !== place) $('reader-place').textContent = place;
-        const field = now.field === null ? '' : now.field === '' ? '(empty)' : now.field;
-        if ($('reader-field').textContent !== field) $('reader-field').textContent = field;
-        const screen = now.rows.join('\n');
-        if ($('reader-screen').textContent !== screen) $('reader-screen').textContent = screen;
+        speak(now);
+        if ($('reader-screen').textContent !== now.words) $('reader-screen').textContent = now.words;
+        const before = reading;
         reading = now;
+        showPanel(before);
+    }
+
+    // The reading as the screen is now, even where a draw is not read yet.
+    function current() {
+        if (readingTimer !== null) {
+            clearTimeout(readingTimer);
+            readScreen();
+        }
+        return reading;
+    }
+
+    function say(id, text) {
+        if ($(id).textContent !== text) $(id).textContent = text;
+    }
+
+    function speak(now) {
+        if (now.field !== null) {
+            // A field is the same one while its name and prompt stay.
+            const which = now.label + '\n' + now.prompt;
+            if (!spokenField || spokenField.which !== which) {
+                const text = now.field === '' ? 'empty' : now.field;
+                say('reader-place', (now.label ? now.label + '. ' : '') + now.prompt + ' ' + text);
+                say('reader-field', '');
+            } else if (now.field !== spokenField.text) {
+                say('reader-field', changeSaid(spokenField.text, now.field));
+            }
+            spokenField = {which, text: now.field};
+            spokenWords = '';
+            return;
+        }
+        spokenField = null;
+        say('reader-field', '');
+        if (now.menu) {
+            say('reader-place', now.menu);
+            spokenWords = '';
+        } else if (now.words !== spokenWords) {
+            // The help, the rules, the news, the end: their words once.
+            say('reader-place', now.words);
+            spokenWords = now.words;
+        }
+    }
+
+    // What changed in a field's text, as a person hears it: what was typed,
+    // or what was removed.
+    function changeSaid(old, now) {
+        let same = 0;
+        while (same < old.length && same < now.length && old[same] === now[same]) ++same;
+        let tail = 0;
+        while (tail < old.length - same && tail < now.length - same &&
+               old[old.length - 1 - tail] === now[now.length - 1 - tail]) ++tail;
+        const added = now.slice(same, now.length - tail), removed = old.slice(same, old.length - tail);
+        if (added && !removed) return added;
+        if (removed && !added) return 'removed ' + removed;
+        return now === '' ? 'empty' : now;
+    }
+
+    // The panel: the menu's entries as buttons, or the field being edited
+    // with its name, its prompt and its text in a box to type in.
+    function showPanel(before) {
+        const panel = $('panel');
+        if (panel.hidden) return;
+        const menu = $('panel-menu'), form = $('panel-form');
+        menu.hidden = reading.entries.length === 0;
+        form.hidden = reading.field === null;
+        if (reading.entries.join('\n') !== before.entries.join('\n') || menu.children.length !== reading.entries.length) {
+            menu.textContent = '';
+            reading.entries.forEach((entry, index) => {
+                const button = document.createElement('button');
+                button.type = 'button';
+                button.textContent = entry;
+                button.dataset.entry = String(index);
+                menu.append(button);
+            });
+        }
+        Array.from(menu.children).forEach((button, index) => {
+            button.setAttribute('aria-current', index === reading.entry ? 'true' : 'false');
+        });
+        if (reading.field === null) {
+            panelSent = null;
+            return;
+        }
+        say('panel-label', reading.label || 'This field');
+        say('panel-prompt', reading.prompt);
+        const text = $('panel-text');
+        const moved = before.field === null || before.label !== reading.label || before.prompt !== reading.prompt;
+        // Typed in the box, the program's text follows a moment later: the
+        // box is set from the screen when the field changes, or once the
+        // typing has settled and the program kept something else.
+        if (moved || (reading.field !== panelSent && performance.now() - panelTypedAt > 400)) {
+            text.value = reading.field;
+            panelSent = reading.field;
+        }
     }
 
     // Strings into the program's memory for a call.
@@ -317,14 +489,15 @@
     // keeps the nearest-pixel look while it enlarges and is smoothed where
     // it shrinks, so no line of a letter is dropped.
     function fit() {
-        const screen = $('screen');
-        const full = document.fullscreenElement === screen;
-        const below = full ? 0 : ['keybar', 'nav', 'help'].reduce((sum, id) => {
+        const main = document.querySelector('main'), side = $('side');
+        // On its side a phone shows the rest beside the picture, else below.
+        const beside = getComputedStyle(main).flexDirection === 'row';
+        const below = beside ? 8 : ['keybar', 'nav', 'help'].reduce((sum, id) => {
             const element = id === 'nav' ? document.querySelector('nav') : $(id);
             return sum + (element && !element.hidden ? element.offsetHeight + 8 : 0);
         }, 16);
-        const room = full ? {w: window.innerWidth, h: window.innerHeight}
-                          : {w: document.documentElement.clientWidth - 16, h: window.innerHeight - below};
+        const room = beside ? {w: main.clientWidth - Math.max(240, side.offsetWidth) - 24, h: window.innerHeight - 8}
+                            : {w: document.documentElement.clientWidth - 16, h: window.innerHeight - below};
         const portrait = room.h > room.w;
         const fill = portrait ? room.w / Width : Math.min(room.w / Width, room.h / Height);
         const whole = Math.floor(fill);
@@ -353,7 +526,16 @@
         const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
         const shown = barWanted !== null ? barWanted : touch && !physicalKeys;
         $('keybar').hidden = !shown;
+        $('panel').hidden = !shown;
+        // The panel's box is the one to type in where the panel shows.
+        typing.hidden = shown;
         $('keys').setAttribute('aria-pressed', shown ? 'true' : 'false');
+        const help = $('help');
+        help.textContent = shown
+            ? 'On a phone: tap an entry or a field, and type in the box under the screen; '
+              + 'Tab and Shift-Tab go between the fields, F10 saves.'
+            : 'Click a field to edit it. Ctrl-] takes the keyboard away from the screen (Tab is the program\'s).';
+        if (shown && ready) readScreen();
         fit();
     }
 
@@ -368,7 +550,7 @@
         for (const character of text) {
             if (character === '\n') pressKey('Enter', 'Enter', 0);
             else pressKey('', character, 0);
-            if (reading.field !== null) unsaved = true;
+            if (current().field !== null) unsaved = true;
         }
     }
 
@@ -387,7 +569,7 @@
                 break;
             case 'deleteContentBackward':
                 pressKey('Backspace', 'Backspace', 0);
-                if (reading.field !== null) unsaved = true;
+                if (current().field !== null) unsaved = true;
                 break;
             case 'deleteContentForward':
                 pressKey('Delete', 'Delete', 0);
@@ -447,7 +629,7 @@
         if (event.getModifierState && event.getModifierState('NumLock')) modifiers |= Num_Lock;
         const taken = withString(event.code, code => withString(event.key, key => _appgen_key_down(code, key, modifiers)));
         if (taken) event.preventDefault();
-        if (taken && reading.field !== null && (modifiers & (Ctrl | Alt)) === 0 &&
+        if (taken && current().field !== null && (modifiers & (Ctrl | Alt)) === 0 &&
             (event.key.length === 1 || event.key === 'Backspace' || event.key === 'Delete')) {
             unsaved = true;
         }
@@ -467,8 +649,10 @@
     }
 
     function focusHint() {
-        const inside = document.activeElement === canvas || document.activeElement === typing;
+        const inside = document.activeElement === canvas || document.activeElement === typing ||
+            document.activeElement === $('panel-text');
         $('hint').hidden = !running || inside;
+        $('hint').textContent = lastPointer === 'touch' ? 'tap to type' : 'click to type';
     }
 
     function pcButton(event) {
@@ -477,9 +661,11 @@
         return -1;
     }
 
-    // On a touch screen a tap in a form brings up the phone's keyboard.
+    // On a touch screen a tap in a form brings up the phone's keyboard,
+    // in the panel's box.
     function focusForTyping() {
-        if (lastPointer === 'touch' && reading.field !== null && !$('keybar').hidden) typing.focus();
+        if (lastPointer === 'touch' && reading.field !== null && !$('panel').hidden) $('panel-text').focus();
+        else if (lastPointer === 'touch' && reading.field !== null && !$('keybar').hidden) typing.focus();
         else canvas.focus();
     }
 
@@ -541,6 +727,7 @@
         if (!audio && window.AudioContext) {
             try {
                 audio = new AudioContext();
+                audio.onstatechange = playPending;
                 suspendWhenQuiet();
             } catch (error) {
                 audio = null;
@@ -550,7 +737,7 @@
             $('start').hidden = true;
             run();
         } else {
-            $('status').firstChild.textContent = 'starting as soon as it is loaded\u2026 ';
+            document.querySelector('#status span').textContent = 'starting as soon as it is loaded\u2026';
         }
         canvas.focus();
     }
@@ -573,6 +760,10 @@
             page.scriptDone();
             focusHint();
             $('again').hidden = false;
+            // The last screen said in words, and the way to start again.
+            readScreen();
+            say('reader-place', 'The program has ended. ' + reading.words);
+            $('again').querySelector('button').focus();
         });
     }
 
@@ -580,18 +771,70 @@
     // animation frame) later; the click that follows is the same press.
     // Pressed by the keyboard or a mouse, the click counts.
     let barTouched = null;
-    function onBarPress(event) {
+    function pressed(event) {
         const button = event.target.closest('button');
-        if (!button) return;
+        if (!button) return null;
         if (event.type === 'pointerup') {
-            if (event.pointerType === 'mouse') return;
+            if (event.pointerType === 'mouse') return null;
             barTouched = button;
         } else if (barTouched === button) {
             barTouched = null;
-            return;
+            return null;
         }
-        const alt = button.dataset.alt ? Alt : 0;
-        pressKey(button.dataset.code, button.dataset.key, alt);
+        return button;
+    }
+
+    function onBarPress(event) {
+        const button = pressed(event);
+        if (!button) return;
+        const modifiers = (button.dataset.alt ? Alt : 0) | (button.dataset.shift ? Shift : 0);
+        pressKey(button.dataset.code, button.dataset.key, modifiers);
+    }
+
+    // An entry of the panel's menu: the bar moved there, then Enter.
+    function onEntryPress(event) {
+        const button = pressed(event);
+        if (!button || reading.entry < 0) return;
+        const steps = Number(button.dataset.entry) - reading.entry;
+        for (let n = Math.abs(steps); n > 0; --n) {
+            pressKey(steps > 0 ? 'ArrowDown' : 'ArrowUp', steps > 0 ? 'ArrowDown' : 'ArrowUp', 0);
+        }
+        pressKey('Enter', 'Enter', 0);
+    }
+
+    // The panel's box holds the field's text: what changed in it goes to
+    // the program as keys, from the end of the field (End, Backspaces for
+    // what went, then what came).
+    function onPanelInput(event) {
+        if (event.isComposing || !running || reading.field === null) return;
+        const text = $('panel-text').value, old = panelSent !== null ? panelSent : reading.field;
+        let same = 0;
+        while (same < old.length && same < text.length && old[same] === text[same]) ++same;
+        if (same === old.length && same === text.length) return;
+        pressKey('End', 'End', 0);
+        for (let n = Array.from(old.slice(same)).length; n > 0; --n) pressKey('Backspace', 'Backspace', 0);
+        for (const character of text.slice(same)) pressKey('', character, 0);
+        panelSent = text;
+        panelTypedAt = performance.now();
+        unsaved = true;
+    }
+
+    function onPanelKeyDown(event) {
+        if (event.key === 'Enter' || event.key === 'Tab' || event.key === 'Escape' || /^F\d+$/.test(event.key)) {
+            event.preventDefault();
+            onKeyDown(event);
+        }
+    }
+
+    // A paste on the screen is typing, as much of it as a person would type.
+    function onPaste(event) {
+        if (!running) return;
+        const text = event.clipboardData ? event.clipboardData.getData('text') : '';
+        event.preventDefault();
+        if (!text) return;
+        withString(Array.from(text.replace(/\r\n?/g, '\n')).slice(0, Most_Pasted).join(''), at => _appgen_paste(at));
+        if (reading.field !== null) unsaved = true;
+        wakeSoon();
     }
 
     function setUp() {
@@ -626,6 +869,22 @@
         });
         bar.addEventListener('pointerup', onBarPress);
         bar.addEventListener('click', onBarPress);
+        const keepFocus = event => {
+            if (event.target.closest('button')) event.preventDefault();
+        };
+        $('panel-keys').addEventListener('mousedown', keepFocus);
+        $('panel-keys').addEventListener('pointerup', onBarPress);
+        $('panel-keys').addEventListener('click', onBarPress);
+        $('panel-menu').addEventListener('pointerup', onEntryPress);
+        $('panel-menu').addEventListener('click', onEntryPress);
+        $('panel-text').addEventListener('input', onPanelInput);
+        $('panel-text').addEventListener('compositionend', onPanelInput);
+        $('panel-text').addEventListener('keydown', onPanelKeyDown);
+        canvas.addEventListener('paste', onPaste);
+        $('begin').addEventListener('click', () => {
+            if (!wanted && !failed) start();
+        });
+        $('mute').addEventListener('click', () => setMuted(!muted));
         $('start').addEventListener('mousedown', event => {
             event.preventDefault();
             if (!wanted && !failed) start();
@@ -635,8 +894,11 @@
             run();
         });
         $('lock').addEventListener('click', askPointerLock);
+        // Full screen is the page's main part: the picture, the keys and the
+        // panel to type in.
         $('full').addEventListener('click', () => {
-            if ($('screen').requestFullscreen) $('screen').requestFullscreen().catch(() => {});
+            const main = document.querySelector('main');
+            if (main.requestFullscreen) main.requestFullscreen().catch(() => {});
             canvas.focus();
         });
         $('keys').addEventListener('click', () => {
@@ -650,6 +912,11 @@
             // No storage: the automatic scale.
         }
         $('scale').addEventListener('change', chooseScale);
+        try {
+            if (localStorage.getItem('appgen-mute') === '1') setMuted(true);
+        } catch (error) {
+            // No storage: the sound on.
+        }
         window.addEventListener('resize', fit);
         document.addEventListener('fullscreenchange', fit);
         document.addEventListener('visibilitychange', () => {
@@ -664,9 +931,10 @@
         });
         showBar();
         canvas.focus();
+        if (window.appgenEarly && !wanted) start();
         Module.appgenStore.all().then(files => {
             for (const file of files) {
-                if (!saved.has(file.name)) listFile(file.name, file.bytes);
+                if (!saved.has(file.name)) listFile(file.name, file.bytes, file.saved);
             }
         });
     }
@@ -676,6 +944,7 @@
         performance.mark('appgen-ready');
         const status = $('status');
         status.textContent = 'click or press a key to start';
+        if (window.appgenEarly && !wanted) start();
         if (wanted) {
             $('start').hidden = true;
             run();

@@ -26,6 +26,7 @@
 #include "frontends/shared/screen_reading.h"
 #include "frontends/shared/vga_renderer.h"
 #include "frontends/shared/vga_timing.h"
+#include "frontends/web/page_reading.h"
 #include "frontends/web/page_script.h"
 #include "frontends/web/web_sound.h"
 #include "platform/bios_video.h"
@@ -67,6 +68,7 @@ struct Page_Event {
     int col = 0, row = 0;  // Point, Button: the cell under the pointer, from 0; -1 when locked or let go
     int button = 0;
     bool down = false;
+    bool pasted = false;  // Key: one of a paste's
 };
 
 // The RGBA bytes a canvas takes, from the renderer's 0x00RRGGBB, for the
@@ -201,7 +203,7 @@ void Web_Io::Program_Looks() {
 void Web_Io::Deliver(const Page_Event& event) {
     switch (event.kind) {
         case Page_Event::Kind::Key:
-            loop_.Deliver_Key(event.key);
+            loop_.Deliver_Key(event.key, event.pasted);
             break;
         case Page_Event::Kind::Break:
             loop_.Deliver_Break();
@@ -302,12 +304,13 @@ void Watch_Files(const platform::Trace_Record& record) {
     }
 }
 
-void Queue_Keys(const std::vector<Host_Key>& keys) {
+void Queue_Keys(const std::vector<Host_Key>& keys, bool pasted = false) {
     if (Io == nullptr) return;
     for (const Host_Key& key : keys) {
         Page_Event event;
         event.kind = key.kind == Host_Key::Kind::Break ? Page_Event::Kind::Break : Page_Event::Kind::Key;
         event.key = key.key;
+        event.pasted = pasted;
         Io->Queue(event);
     }
 }
@@ -381,6 +384,21 @@ EMSCRIPTEN_KEEPALIVE void appgen_key_up(const char* code) {
     Queue_Keys(keys);
 }
 
+// Text pasted on the screen, typed as a paste is: a line break is Enter, a
+// tab Tab, and the rest of it is dropped at the first character the
+// program refuses or a key typed meanwhile.
+EMSCRIPTEN_KEEPALIVE void appgen_paste(const char* utf8) {
+    std::vector<Host_Key> keys;
+    const std::string_view text = utf8;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\n\t", at), text.size());
+        Text_Typed(Keys, text.substr(at, end - at), keys);
+        if (end < text.size()) keys.push_back({Host_Key::Kind::Key, Typed(text[end] == '\n' ? '\r' : '\t')});
+        at = end + 1;
+    }
+    Queue_Keys(keys, true);
+}
+
 // Relative motion in mickeys (the pointer is locked to the canvas).
 EMSCRIPTEN_KEEPALIVE void appgen_mouse_motion(int dx, int dy) {
     if (Io != nullptr) Io->Queue({.kind = Page_Event::Kind::Motion, .dx = dx, .dy = dy});
@@ -443,17 +461,11 @@ EMSCRIPTEN_KEEPALIVE void appgen_page_hidden(int hidden) {
     Page_Hidden = hidden != 0;
 }
 
-// What the screen says, for the page's screen reader text, one a line: the
-// menu entry under the bar, "1" when a field is being edited (else "0"),
-// that field's text, the prompt row, then the 25 rows of the page.
+// What the screen says, for the page's screen reader text and its phone
+// panel (Reading_Lines).
 EMSCRIPTEN_KEEPALIVE const char* appgen_reading() {
     static std::string text;
-    const platform::Text_Page& page = platform::Visible_Page();
-    const Screen_Reading reading = Read_Screen(page, platform::Cursor());
-    text = reading.menu_entry + '\n' + (reading.field ? "1\n" + *reading.field : "0\n") + '\n' +
-           reading.prompt_row;
-    for (int row = 1; row <= platform::Text_Rows; ++row)
-        text += '\n' + Screen_Row_Text(page, row);
+    text = Reading_Lines(Read_Page(platform::Visible_Page(), platform::Cursor()));
     return text.c_str();
 }
 }

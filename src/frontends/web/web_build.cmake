@@ -2,6 +2,12 @@
 # to Run_Program with an exception, so exceptions are on throughout.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# What goes down the line is as small as the build makes it: the whole
+# program optimised at link time (about 22 KB less of the module, gzip), and
+# the small allocator (about 1 KB), which is all a program of few, small
+# allocations needs.
+add_compile_options(-flto)
+add_link_options(-flto -sMALLOC=emmalloc)
 
 # The web build's host tool: make_tables turns the readable data sources into
 # tables at build time, so it runs on this machine, built with its own C++

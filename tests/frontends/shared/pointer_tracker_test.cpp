@@ -148,6 +148,11 @@ struct Test_Form {
     Test_Screen screen;
     int current = 1;
     bool stuck = false;  // the program refuses to leave the field
+    bool bracketed_art = false;
+
+    void Put(int col, int row, char c) {
+        screen.page[static_cast<std::size_t>((row - 1) * 80 + col - 1) * 2] = static_cast<uint8_t>(c);
+    }
 
     static int Row(int field) { return 3 + 2 * field; }
     void Draw() {
@@ -157,7 +162,15 @@ struct Test_Form {
                 screen.page[static_cast<std::size_t>((Row(field) - 1) * 80 + col - 1) * 2 + 1] =
                     field == current ? 0x1F : 0x0B;
         }
+        for (int field = 1; field <= 3; ++field) {
+            Put(9, Row(field), '[');
+            Put(20, Row(field), ']');
+        }
         screen.page[static_cast<std::size_t>(80 + 39) * 2 + 1] = 0x0B;
+        if (bracketed_art) {
+            Put(39, 2, '[');
+            Put(41, 2, ']');
+        }
         screen.cursor = {.col = 10, .row = static_cast<uint8_t>(Row(current))};
     }
     // The program's looks until the tracker has nothing more: how many steps.
@@ -183,6 +196,7 @@ struct Form_Click_Case {
     int field;     // being edited afterwards
     int steps;     // the program took
     bool stuck = false;
+    bool bracketed_art = false;
 };
 
 const Form_Click_Case Form_Click_Cases[] = {
@@ -191,7 +205,8 @@ const Form_Click_Case Form_Click_Cases[] = {
     {"On_The_Last_Cell_Of_The_Next_Field", 1, 19, 7, 2, 1},
     {"On_The_Current_Field_Nothing", 2, 12, 7, 2, 0},
     {"Beside_The_Fields_Nothing", 1, 20, 7, 1, 0},
-    {"On_Art_In_The_Fields_Colours_Once_Round_And_Back", 2, 40, 2, 2, 3},
+    {"On_Art_In_The_Fields_Colours_Nothing", 2, 40, 2, 2, 0},
+    {"On_Bracketed_Art_In_The_Fields_Colours_Once_Round_And_Back", 2, 40, 2, 2, 3, false, true},
     {"Where_The_Program_Refuses_To_Move_One_Step", 1, 15, 9, 1, 1, true},
 };
 
@@ -199,7 +214,7 @@ class Pointer_Form_Click : public ::testing::TestWithParam<Form_Click_Case> {};
 
 TEST_P(Pointer_Form_Click, Steps_Field_By_Field_Reading_The_Screen_And_Never_Presses) {
     const Form_Click_Case& c = GetParam();
-    Test_Form form{.screen = {}, .current = c.from, .stuck = c.stuck};
+    Test_Form form{.screen = {}, .current = c.from, .stuck = c.stuck, .bracketed_art = c.bracketed_art};
     form.Draw();
     Pointer_Tracker tracker;
     EXPECT_EQ(Track_Report(tracker, Report(c.col, c.row, 0, true), form.screen.Now()), Pointer_Change{});

@@ -82,6 +82,38 @@ TEST_P(Reading, Says_What_The_Screen_Shows) {
 
 INSTANTIATE_TEST_SUITE_P(Screen, Reading, ::testing::ValuesIn(Reading_Cases), Case_Name());
 
+TEST(Menu_Reading, Gives_Every_Entry_And_The_Highlighted_One) {
+    test_support::Boot();
+    test_support::Queue_Extended(Down);
+    test_support::Queue_Extended(Down);
+    ASSERT_EQ(test_support::Run_Until_Halt(shell::Program_Entry), 124);
+    const Menu_Reading menu = Read_Menu(platform::Visible_Page());
+    ASSERT_EQ(menu.entries.size(), 8u);
+    EXPECT_EQ(menu.entries.front(), "CODER - Apply as a ZyPHeR Coder");
+    EXPECT_EQ(menu.entries[2], "MEMBER - Apply as a NoCTuRN Member");
+    EXPECT_EQ(menu.entries.back(), "View Latest ZOR News");
+    EXPECT_EQ(menu.highlighted, 2);
+}
+
+TEST(Menu_Reading, Is_Empty_In_A_Form) {
+    test_support::Boot();
+    test_support::Queue_Char('\r');
+    ASSERT_EQ(test_support::Run_Until_Halt(shell::Program_Entry), 124);
+    EXPECT_EQ(Read_Menu(platform::Visible_Page()), Menu_Reading{});
+}
+
+TEST(Screen_Words, Leave_Block_Art_Frames_And_Padding_Out) {
+    test_support::Boot();
+    ASSERT_EQ(test_support::Run_Until_Halt(shell::Program_Entry), 124);
+    const std::string menu = Screen_Words(platform::Visible_Page());
+    EXPECT_EQ(menu.substr(0, menu.find('\n')),
+              "THE VoRLaX KoNCLaVE APPLiCATiON GENERATOR v1.0 coded by Nexus Nine/ZOR");
+    EXPECT_NE(menu.find("\nCODER - Apply as a ZyPHeR Coder\n"), std::string::npos) << menu;
+    for (const char* drawn : {"\u2588", "\u2591", "\u2592", "\u2593", "\u2580", "\u2502", "\u25ba", "\u00b7"})
+        EXPECT_EQ(menu.find(drawn), std::string::npos) << drawn << " in\n" << menu;
+    EXPECT_EQ(menu.find("\n\n"), std::string::npos) << "an empty row";
+}
+
 TEST(Screen_Row, Is_The_Row_In_Utf8_Without_Its_Trailing_Blanks) {
     platform::Text_Page page{};
     const std::string text =

@@ -3,48 +3,56 @@ browser), and a static server for the page on 127.0.0.1: shared by the
 page's test and its benchmark."""
 
 import functools
-import gzip
 import http.server
+import importlib.machinery
+import json
 import os
 import threading
+import time
+import types
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 
 class Quiet_Handler(http.server.SimpleHTTPRequestHandler):
+    delay = {}  # path -> seconds before it is answered, as a slow line would
+
     def log_message(self, *args):
         pass
 
+    def do_GET(self):
+        time.sleep(self.delay.get(self.path, 0))
+        super().do_GET()
 
-class Gzip_Handler(Quiet_Handler):
+
+# The page's own server (tools/serve-web): each file gzip-compressed.
+_loader = importlib.machinery.SourceFileLoader(
+    "serve_web", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools", "serve-web"))
+serve_web = types.ModuleType(_loader.name)
+_loader.exec_module(serve_web)
+
+
+class Gzip_Handler(serve_web.Gzip_Handler):
     """Sends each file gzip-compressed to a browser that accepts it, as a
     web server set up for the page does."""
 
-    extensions_map = dict(Quiet_Handler.extensions_map, **{".wasm": "application/wasm"})
-    packed = {}  # (path, mtime) -> gzip, compressed once as a server's cache would
+    delay = {}
+
+    def log_message(self, *args):
+        pass
 
     def do_GET(self):
-        path = self.translate_path(self.path)
-        if not os.path.isfile(path) or "gzip" not in self.headers.get("Accept-Encoding", ""):
-            return super().do_GET()
-        key = (path, os.stat(path).st_mtime)
-        if key not in self.packed:
-            with open(path, "rb") as file:
-                self.packed[key] = gzip.compress(file.read(), 9)
-        body = self.packed[key]
-        self.send_response(200)
-        self.send_header("Content-Type", self.guess_type(path))
-        self.send_header("Content-Encoding", "gzip")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
+        time.sleep(self.delay.get(self.path, 0))
+        super().do_GET()
 
 
-def serve(directory, compressed=False):
+def serve(directory, compressed=False, delay=None):
     """Serves `directory` on a free port of 127.0.0.1, in a thread;
-    `compressed`, each file gzip-compressed."""
-    handler = functools.partial(Gzip_Handler if compressed else Quiet_Handler, directory=directory)
+    `compressed`, each file gzip-compressed; `delay`, seconds to wait
+    before answering a path."""
+    base = Gzip_Handler if compressed else Quiet_Handler
+    handler = functools.partial(type("Handler", (base,), {"delay": delay or {}}), directory=directory)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
@@ -56,9 +64,11 @@ PHONE = {"deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3, "touch"
                       "Chrome/156.0 Mobile Safari/537.36"}
 
 
-def open_browser(profile, downloads=None, logs=False, phone=False, size=(1000, 700)):
+def open_browser(profile, downloads=None, logs=False, phone=False, size=(1000, 700), wait_for_load=True):
     """Headless chromium with the fresh profile directory `profile`;
-    downloads land in `downloads` without asking. `phone` emulates PHONE."""
+    downloads land in `downloads` without asking. `phone` emulates PHONE,
+    or PHONE at another (width, height). Without `wait_for_load` a visit
+    returns as soon as it starts, not once the page is loaded."""
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for arg in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
@@ -75,7 +85,12 @@ def open_browser(profile, downloads=None, logs=False, phone=False, size=(1000, 7
             "profile.default_content_setting_values.automatic_downloads": 1,
         })
     if phone:
-        options.add_experimental_option("mobileEmulation", PHONE)
+        emulated = json.loads(json.dumps(PHONE))
+        if isinstance(phone, tuple):
+            emulated["deviceMetrics"]["width"], emulated["deviceMetrics"]["height"] = phone
+        options.add_experimental_option("mobileEmulation", emulated)
+    if not wait_for_load:
+        options.page_load_strategy = "none"
     if logs:
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)

@@ -244,11 +244,39 @@ class Page_Visit(unittest.TestCase):
     def test_4_form_with_answers(self):
         expected = self.feed('Up Up Enter "NEXUS NiNE" Down "CoRE-DuMP, ZOR" Down "LONG BEACH, CA"')
         self.assert_same_screen(expected, "the coder's form with answers")
-        wait_text(self.driver, "reader-field", "LONG BEACH, CA")
-        self.assertEqual(reader(self.driver), ["Dis be da citee ond state you hail from mon...", "LONG BEACH, CA"],
-                         "the accessible text: the field's prompt and its text")
+        # The field's name, its prompt and its text once as it became the
+        # one edited; then only what is typed or removed.
+        said = wait_for(self.driver, "document.getElementById('reader-place').textContent.startsWith("
+                                     "'City and state. Dis be da citee ond state you hail from mon...') && "
+                                     "document.getElementById('reader-place').textContent")
+        self.assertIsNotNone(said, "the field's name and prompt: " + str(reader(self.driver)))
+        self.feed('"!"')
+        self.assertEqual(wait_text(self.driver, "reader-field", "!"), "!", "a typed character alone")
+        self.feed("Backspace")
+        self.assertEqual(wait_text(self.driver, "reader-field", "removed !"), "removed !")
+        self.assertEqual(reader(self.driver)[0], said, "the field said again")
+        self.feed("Down")
+        self.assertTrue(wait_text(self.driver, "reader-place", "Real name. We need your *REAL* name only for the "
+                                  "purpose of contacting you voice. empty").startswith("Real name."))
+        self.feed("Up")
         label = self.driver.find_element("id", "canvas").get_attribute("aria-label")
         self.assertTrue(label, "the canvas has a name")
+
+    def test_4b_accessibility_tree_in_a_form_and_at_the_help(self):
+        tree = ax_tree(self.driver)
+        self.assertIn(("document", "The whole screen as text"), roles_and_names(tree))
+        words = self.driver.find_element("id", "reader-screen").get_attribute("textContent")
+        self.assertIn("City, ST.", words)
+        self.assertIn("LONG BEACH, CA", words)
+        for drawn in "\u2588\u2591\u2592\u2593\u2580\u2584\u00b7":
+            self.assertNotIn(drawn, words, "block art in the screen's text")
+        self.assertTrue(any("City and state." in text for text in live_texts(tree)), "the field's name is not said")
+        self.feed("F1")
+        said = wait_for(self.driver, "document.getElementById('reader-place').textContent.includes('Del') && "
+                                     "document.getElementById('reader-place').textContent")
+        self.assertIsNotNone(said, "the help is not said: " + str(reader(self.driver)))
+        self.assertTrue(any(said == text for text in live_texts(ax_tree(self.driver))))
+        self.feed("Esc")
 
     def test_5_help(self):
         self.assert_same_screen(self.feed("F1"), "the editor help")
@@ -354,6 +382,17 @@ class Page_Visit(unittest.TestCase):
         ActionChains(self.driver).move_to_element_with_offset(canvas, 0, 0).move_by_offset(0, 60).perform()
         self.assert_same_screen(self.typed(""), "the pointer moved over the menu, no button")
 
+    def test_5cc_click_on_a_field_makes_it_the_one_edited(self):
+        self.assert_same_screen(self.feed("Enter"), "the coder's form")
+        # From the handle (row 8) to the right column's fourth field, then
+        # back to the handle, as the headless script's click on the cell.
+        self.click_cell(65, 10)
+        self.assert_same_screen(self.typed("Click:Left@66,11"), "a click on a field of the right column")
+        self.assertEqual(self.driver.execute_script("return appgen.cursor()")["row"], 11)
+        self.click_cell(20, 7)
+        self.assert_same_screen(self.typed("Click:Left@21,8"), "a click back on the handle")
+        self.assert_same_screen(self.feed("Esc"), "back at the menu")
+
     def test_5d_locked_pointer_is_the_relative_mouse(self):
         self.driver.find_element("id", "lock").click()
         self.assertEqual(self.driver.execute_script("return document.pointerLockElement.id"), "canvas")
@@ -409,7 +448,14 @@ class Page_Visit(unittest.TestCase):
         again = self.driver.find_element("css selector", "#again button")
         self.assertTrue(again.is_displayed())
         self.assertEqual(again.text, "start again")
-        ActionChains(self.driver).send_keys(Keys.ENTER).perform()
+        self.assertEqual(self.driver.execute_script("return document.activeElement.textContent"), "start again",
+                         "the focus at the end")
+        said = self.driver.find_element("id", "reader-place").get_attribute("textContent")
+        self.assertTrue(said.startswith("The program has ended."), said)
+        self.assertIn("start again", [name for role, name in roles_and_names(ax_tree(self.driver)) if role == "button"])
+        # A key typed on the screen is not taken for "start again".
+        self.driver.execute_script("document.getElementById('canvas').focus()")
+        ActionChains(self.driver).send_keys("x").perform()
         time.sleep(0.2)
         self.assertFalse(self.driver.execute_script("return appgen.running()"), "a key started it again")
 
@@ -436,6 +482,29 @@ class Page_Visit(unittest.TestCase):
     def test_9_no_console_errors(self):
         errors = [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
         self.assertEqual(errors, [])
+
+
+def ax_tree(driver):
+    """The accessibility tree as the browser gives it to assistive technology."""
+    return driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+
+
+def roles_and_names(tree):
+    return [(node.get("role", {}).get("value"), node.get("name", {}).get("value")) for node in tree
+            if not node.get("ignored")]
+
+
+def live_texts(tree):
+    """The texts of the tree's live regions, as a screen reader hears them."""
+    by_id = {node["nodeId"]: node for node in tree}
+    texts = []
+    for node in tree:
+        live = [p for p in node.get("properties", []) if p["name"] == "live" and p["value"]["value"] != "off"]
+        if live and node.get("role", {}).get("value") == "paragraph":
+            parts = [by_id[child].get("name", {}).get("value", "") for child in node.get("childIds", [])
+                     if child in by_id]
+            texts.append("".join(parts))
+    return texts
 
 
 def tap(driver, element, dx=None, dy=None):
@@ -527,9 +596,9 @@ class Phone_Visit(unittest.TestCase):
         tap(self.driver, self.bar("\u2191"))
         tap(self.driver, self.bar("Enter"))
         self.feed("")
-        typing = self.driver.find_element("id", "typing")
+        typing = self.driver.find_element("id", "panel-text")
         tap(self.driver, typing)
-        self.assertEqual(self.driver.execute_script("return document.activeElement.id"), "typing")
+        self.assertEqual(self.driver.execute_script("return document.activeElement.id"), "panel-text")
         # As an Android keyboard sends it: a key of no name, then the text.
         self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyDown", "key": "Unidentified",
                                                                "windowsVirtualKeyCode": 229})
@@ -540,8 +609,16 @@ class Phone_Visit(unittest.TestCase):
         self.feed("")
         self.assertEqual(wait_text(self.driver, "reader-field", "Fox Tr\u00e9s"), "Fox Tr\u00e9s",
                          "the text typed on the phone's keyboard")
-        self.assertEqual(typing.get_attribute("value"), "", "the text input keeps what it passed on")
+        self.assertEqual(typing.get_attribute("value"), "Fox Tr\u00e9s", "the box holds the field's text")
         self.assertTrue(self.driver.execute_script("return appgen.unsaved()"), "answers typed count as unsaved")
+        # The phone's keyboard's backspace, and a word put right.
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyDown", "key": "Backspace",
+                                                               "code": "Backspace", "windowsVirtualKeyCode": 8})
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {"type": "keyUp", "key": "Backspace",
+                                                               "code": "Backspace", "windowsVirtualKeyCode": 8})
+        self.driver.execute_cdp_cmd("Input.insertText", {"text": "s"})
+        self.feed("")
+        self.assertEqual(wait_text(self.driver, "reader-field", "Fox Tr\u00e9s"), "Fox Tr\u00e9s")
         self.driver.save_screenshot(os.path.join(ARGS.shots, "phone-form.png")) if ARGS.shots else None
         tap(self.driver, self.bar("Tab"))
         self.driver.execute_cdp_cmd("Input.insertText", {"text": "ZOR"})
@@ -581,6 +658,102 @@ class Phone_Visit(unittest.TestCase):
     def test_9_no_console_errors(self):
         errors = [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
         self.assertEqual(errors, [])
+
+
+def small_targets(driver):
+    """The controls shown that a thumb cannot hit: under 44 CSS pixels
+    either way."""
+    return driver.execute_script("""
+        return Array.from(document.querySelectorAll('button, a, input, select'))
+            .filter(e => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden')
+            .map(e => [e.id || e.textContent.trim().slice(0, 24), e.getBoundingClientRect()])
+            .filter(([name, box]) => box.width < 44 || box.height < 44)
+            .map(([name, box]) => name + ' ' + Math.round(box.width) + 'x' + Math.round(box.height));""")
+
+
+class Phone_Panel(unittest.TestCase):
+    """A member's application filled in and saved with taps on the panel
+    alone, full screen, upright on two phones and on its side: the menu's
+    entries as buttons, the field's name and prompt over a box that holds
+    its text, the form's keys as buttons, every target 44 px or more."""
+
+    def visit(self, size):
+        work = tempfile.mkdtemp(prefix="appgen-web-panel-")
+        server = serve(ARGS.page)
+        driver = open_browser(os.path.join(work, "profile"), os.path.join(work, "downloads"), logs=True,
+                              phone=size)
+        self.addCleanup(shutil.rmtree, work)
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        self.addCleanup(driver.quit)
+        driver.get("http://127.0.0.1:%d/index.html" % server.server_address[1])
+        driver.execute_script("window.savedInPage = []; appgen.onSaved((name, bytes) => "
+                              "savedInPage.push({name, bytes: Array.from(bytes)}));")
+        return driver
+
+    def panel_button(self, driver, where, label):
+        for button in driver.find_elements("css selector", where + " button"):
+            if button.text.startswith(label):
+                return button
+        self.fail("no button " + label + " in " + where)
+
+    def settle(self, driver):
+        self.assertIsNone(driver.execute_async_script(KEYS, ""))
+        time.sleep(0.1)
+
+    def shot(self, driver, name, size):
+        if ARGS.shots:
+            driver.save_screenshot(os.path.join(ARGS.shots, "panel-%s-%dx%d.png" % (name, size[0], size[1])))
+
+    def test_member_application_by_taps_on_the_panel(self):
+        for size in [(390, 844), (360, 740), (844, 390)]:
+            with self.subTest(size=size):
+                driver = self.visit(size)
+                wait_for(driver, "appgen.ready()")
+                self.assertEqual(small_targets(driver), [], "at the start")
+                tap(driver, driver.find_element("id", "begin"))
+                wait_running(driver)
+                tap(driver, driver.find_element("id", "full"))
+                self.assertEqual(wait_for(driver, "document.fullscreenElement && document.fullscreenElement.tagName"),
+                                 "MAIN", "full screen takes the page's main part")
+                self.settle(driver)
+                self.assertTrue(driver.find_element("id", "panel").is_displayed(), "the panel in full screen")
+                self.assertTrue(driver.find_element("id", "keybar").is_displayed(), "the key bar in full screen")
+                entries = [b.text for b in driver.find_elements("css selector", "#panel-menu button")]
+                self.assertEqual(len(entries), 8, entries)
+                self.assertEqual(small_targets(driver), [], "at the menu")
+                self.shot(driver, "menu", size)
+                tap(driver, self.panel_button(driver, "#panel-menu", "MEMBER"))
+                self.settle(driver)
+                wait_text(driver, "panel-label", "Handle")
+                self.assertEqual(driver.find_element("id", "panel-prompt").text, "Enter thy handle here m`lord...")
+                box = driver.find_element("id", "panel-text")
+                tap(driver, box)
+                driver.execute_cdp_cmd("Input.insertText", {"text": "Blue Fox"})
+                tap(driver, self.panel_button(driver, "#panel-keys", "Tab"))
+                self.settle(driver)
+                self.assertEqual(wait_text(driver, "panel-label", "Affiliations"), "Affiliations")
+                driver.execute_cdp_cmd("Input.insertText", {"text": "ZOR"})
+                tap(driver, self.panel_button(driver, "#panel-keys", "Shift-Tab"))
+                self.settle(driver)
+                wait_text(driver, "panel-label", "Handle")
+                self.assertEqual(box.get_attribute("value"), "Blue Fox", "the box holds the field's text")
+                tap(driver, box)
+                driver.execute_cdp_cmd("Input.insertText", {"text": "!"})
+                self.settle(driver)
+                self.assertEqual(small_targets(driver), [], "in the form")
+                self.shot(driver, "form", size)
+                tap(driver, self.panel_button(driver, "#panel-keys", "F10"))
+                self.settle(driver)
+                saved = driver.execute_script("return savedInPage")
+                self.assertEqual([f["name"] for f in saved], ["Blue-mem.zor"])
+                self.assertEqual(bytes(saved[0]["bytes"]), b"Blue Fox!\r\nZOR\r\n" + b"\r\n" * 16)
+                self.assertEqual(wait_for(driver, "document.querySelectorAll('#panel-menu button').length"), 8,
+                                 "the menu's entries again")
+                self.shot(driver, "saved", size)
+                self.assertEqual(small_targets(driver), [], "after the save")
+                errors = [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+                self.assertEqual(errors, [])
 
 
 class Saved_Across_Visits(unittest.TestCase):
@@ -643,6 +816,61 @@ class Saved_Across_Visits(unittest.TestCase):
                 .then(files => { Date.now = now; done(files.map(file => file.name)); });""")
         self.assertEqual(order, ["Zed-cod.zor", "Al-cou.zor", "Mo-mem.zor"])
 
+    def test_a_second_save_of_one_name_is_its_own_entry_with_its_time(self):
+        self.start()
+        self.assertIsNone(self.driver.execute_async_script(KEYS, 'Enter "Blue Fox" F10 Enter "Blue" F10 '
+                                                                 'Enter "Blue" F10'))
+        self.assertEqual(self.listed(), ["Blue-cod.zor", "Blue~2-cod.zor", "Blue~3-cod.zor"],
+                         "as a board names a second application of one name")
+        entry = self.driver.find_element("css selector", "#files li").text
+        self.assertRegex(entry, r"Blue-cod\.zor \(8 bytes|saved 20\d\d-\d\d-\d\d \d\d:\d\d:\d\d")
+        self.assertRegex(entry, r"saved 20\d\d-\d\d-\d\d \d\d:\d\d:\d\d")
+        self.driver.refresh()
+        self.assertEqual(self.listed(), ["Blue-cod.zor", "Blue~2-cod.zor", "Blue~3-cod.zor"], "after a reload")
+        self.start()
+        self.assertIsNone(self.driver.execute_async_script(KEYS, 'Enter "Blue" F10'))
+        self.assertEqual(self.listed()[-1], "Blue~4-cod.zor", "a save after the reload keeps the others")
+
+    def test_a_paste_on_the_screen_is_typing(self):
+        self.start()
+        self.assertIsNone(self.driver.execute_async_script(KEYS, "Enter"))
+        self.driver.execute_script("""
+            const data = new DataTransfer();
+            data.setData('text/plain', arguments[0]);
+            document.getElementById('canvas').dispatchEvent(new ClipboardEvent('paste', {clipboardData: data,
+                bubbles: true, cancelable: true}));""", "Blue Fox\nZOR")
+        self.driver.execute_async_script(KEYS, "")
+        text = bytes(self.driver.execute_script("return Array.from(appgen.page())"))[::2].decode("cp437")
+        self.assertIn("[Blue Fox\u00b7", text, "the first line in the handle")
+        self.assertIn("[ZOR\u00b7", text, "the line break went on to the next field")
+
+    def test_mute_is_kept_and_nothing_is_queued(self):
+        self.start()
+        mute = self.driver.find_element("id", "mute")
+        mute.click()
+        self.assertEqual(mute.get_attribute("aria-pressed"), "true")
+        before = self.driver.execute_script("return appgen.soundSeconds")
+        self.assertIsNone(self.driver.execute_async_script(KEYS, "Enter F2 F2 Esc"))
+        self.assertEqual(self.driver.execute_script("return appgen.soundSeconds"), before, "muted, a beep was queued")
+        self.driver.refresh()
+        self.assertEqual(self.driver.find_element("id", "mute").get_attribute("aria-pressed"), "true",
+                         "the choice after a reload")
+
+    def test_nothing_is_queued_while_the_output_does_not_run(self):
+        # An output that never starts, as where there is no audio device.
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.AudioContext = class extends AudioContext {
+                constructor() { super(); this.suspend(); }
+                resume() { return Promise.resolve(); }
+            };"""})
+        self.driver.refresh()
+        self.start()
+        self.assertIsNone(self.driver.execute_async_script(KEYS, "Enter F2 F2 Esc"))
+        time.sleep(0.5)
+        self.assertNotEqual(self.driver.execute_script("return appgen.audioState()"), "running")
+        self.assertEqual(self.driver.execute_script("return appgen.soundSeconds"), 0,
+                         "sound queued on an output that does not run")
+
     def test_unsaved_answers_ask_before_leaving(self):
         self.start()
         self.assertIsNone(self.driver.execute_async_script(KEYS, "Enter"))
@@ -699,6 +927,56 @@ class Loading(unittest.TestCase):
         self.assertIsNotNone(message, "no message for the three files opened from disk")
         self.assertIn("appgen.html", message)
         self.assertIn("web server", message)
+
+    def test_a_click_before_the_script_has_come_starts_the_program(self):
+        # The program's script comes a second and a half late, as on a slow line.
+        folder = self.copy(["index.html", "appgen.js", "appgen.wasm"])
+        server = serve(folder, delay={"/appgen.js": 1.5})
+        try:
+            # Not waiting for the page's load, which waits for the script.
+            self.driver.quit()
+            self.driver = open_browser(os.path.join(self.work, "early"), logs=True, wait_for_load=False)
+            self.driver.get("http://127.0.0.1:%d/index.html" % server.server_address[1])
+            box = wait_for(self.driver, "document.getElementById('start') && !window.appgen && "
+                                        "document.getElementById('start').getBoundingClientRect().toJSON()")
+            self.assertIsNotNone(box, "the first screen before the script")
+            for kind in ["mousePressed", "mouseReleased"]:
+                self.driver.execute_cdp_cmd("Input.dispatchMouseEvent", {"type": kind, "x": box["x"] + 20,
+                                                                         "y": box["y"] + 20, "button": "left",
+                                                                         "clickCount": 1})
+            self.assertFalse(self.driver.execute_script("return !!window.appgen"), "the script came at once")
+            self.assertIn("starting as soon as it is loaded",
+                          self.driver.execute_script("return document.getElementById('status').textContent"))
+            self.assertEqual(wait_for(self.driver, "window.appgen && appgen.running() && 'running'", 20000), "running",
+                             "the click before the script was lost")
+            self.assertFalse(self.driver.find_element("id", "start").is_displayed())
+        finally:
+            server.shutdown()
+            server.server_close()
+
+    def test_progress_says_kb_of_the_whole(self):
+        folder = self.copy(["index.html", "appgen.js", "appgen.wasm"])
+        server = serve(folder, delay={"/appgen.wasm": 1.0})
+        # Every text the status shows, from the first.
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.statusSeen = [];
+            new MutationObserver(() => {
+                const status = document.getElementById('status');
+                if (status) statusSeen.push([status.textContent,
+                                             status.querySelector('progress') ? status.querySelector('progress').max : 0]);
+            }).observe(document, {subtree: true, childList: true, characterData: true});"""})
+        try:
+            self.driver.get("http://127.0.0.1:%d/index.html" % server.server_address[1])
+            self.assertEqual(wait_for(self.driver, "appgen.ready() && 'ready'", 20000), "ready")
+            size = os.path.getsize(os.path.join(folder, "appgen.wasm"))
+            seen = self.driver.execute_script("return statusSeen")
+            said = [(text, most) for text, most in seen if "KB of" in text]
+            self.assertTrue(said, "no KB of the whole in " + str(seen))
+            self.assertIn("KB of %d KB" % round(size / 1024), said[-1][0])
+            self.assertEqual(said[-1][1], size, "the bar's whole")
+        finally:
+            server.shutdown()
+            server.server_close()
 
     def test_missing_module_is_said_in_words(self):
         for missing in ["appgen.wasm", "appgen.js"]:
