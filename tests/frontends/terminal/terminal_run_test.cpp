@@ -473,7 +473,7 @@ struct Click_Run {
 
 class Terminal_Click : public ::testing::TestWithParam<Click_Run> {};
 
-TEST_P(Terminal_Click, On_A_Menu_Entry_Chooses_That_Entry) {
+TEST_P(Terminal_Click, On_A_Menu_Entry_Chooses_It_And_On_A_Field_Types_There) {
     Tmux_Run run(APPGEN_BINARY, Of_Size(GetParam().cols, GetParam().rows));
     START_AT_THE_MENU(run);
     // HQ BOARD is on row 21 of the page, five entries below the bar.
@@ -494,6 +494,18 @@ TEST_P(Terminal_Click, On_A_Menu_Entry_Chooses_That_Entry) {
     run.Text("\x1b[<0;40;" + std::to_string(row - 4) + "M");
     run.Text("\x1b[<0;40;" + std::to_string(row - 4) + "m");
     ASSERT_TRUE(run.Wait_Shows("Newest Warez", 5s)) << "not the courier form:\n" << run.Screen_Text();
+    // A click on a field of the right column makes it the one typed into.
+    const std::string field = "70;" + std::to_string(8 - (25 - GetParam().rows));
+    run.Text("\x1b[<0;" + field + "M");
+    run.Text("\x1b[<0;" + field + "m");
+    run.Text("Q9");
+    ASSERT_TRUE(run.Wait_Shows("[Q9", 5s)) << run.Screen_Text();
+    for (const std::string& line : run.Screen()) {
+        if (line.find("[Q9") != std::string::npos) {
+            EXPECT_NE(line.find("Modems/Speeds     [Q9"), std::string::npos)
+                << "typed into another field: " << line;
+        }
+    }
     run.Keys("M-x");
     ASSERT_TRUE(run.Wait_File("stty.after")) << run.Screen_Text();
 }

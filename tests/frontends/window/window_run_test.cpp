@@ -282,6 +282,42 @@ TEST_F(Window_Run, Mouse_Moves_The_Pointer_By_Eight_Mickeys_A_Cell) {
     EXPECT_EQ(Seen.stage, 4) << "the menu's bar did not follow the mouse down";
 }
 
+void Push_Button(SDL_Renderer* renderer, int x, int y, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = SDL_GetWindowID(SDL_RenderGetWindow(renderer));
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+TEST_F(Window_Run, A_Click_On_A_Field_Makes_It_The_One_Edited) {
+    const int code = Run([](SDL_Renderer* renderer) {
+        if (Seen.stage == 0 && Menu_Shown()) {
+            Push_Key(SDL_SCANCODE_RETURN, SDLK_RETURN, 0, true);
+            Push_Key(SDL_SCANCODE_RETURN, SDLK_RETURN, 0, false);
+            Seen.stage = 1;
+        } else if (Seen.stage == 1 && platform::Cursor().row == 8 && Attr(15, 8) == 0x1F) {
+            // The coder's form, on its handle: a click on the middle of
+            // cell 66, 11, the right column's fourth field.
+            Push_Button(renderer, 65 * 9 + 4, 10 * 16 + 8, true);
+            Push_Button(renderer, 65 * 9 + 4, 10 * 16 + 8, false);
+            Seen.stage = 2;
+        } else if (Seen.stage == 2 && platform::Cursor().row == 11) {
+            Seen.highlight = Attr(66, 11);
+            Push_Window_Event(renderer, SDL_WINDOWEVENT_CLOSE);
+            Seen.stage = 3;
+        } else if (Seen.stage > 0) {
+            Push_Window_Event(renderer, SDL_WINDOWEVENT_EXPOSED);
+        }
+    });
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(Seen.stage, 3) << "the click did not reach the field, at stage " << Seen.stage;
+    EXPECT_EQ(Seen.highlight, 0x1F) << "the field clicked is not the one edited";
+}
+
 struct Window_Size {
     int width, height;
     float scale;  // the screen's, both ways
