@@ -276,8 +276,8 @@
         offer.download = name;
         offer.click();
         unsaved = false;
-        notice('Saved ' + name + ' (' + bytes.length + ' bytes): downloaded, and kept in this browser '
-               + '(the list under the screen).');
+        notice('Saved ' + name + ' (' + bytes.length + ' bytes): downloaded, and listed under '
+               + '"Saved in this browser".');
         for (const listener of savedListeners) listener(name, bytes.slice());
     };
 

@@ -187,7 +187,10 @@ class Page_Visit(unittest.TestCase):
         self.assertTrue(start.is_displayed())
         self.assertIn("click or press a key to start", start.text)
         self.assertFalse(self.driver.execute_script("return appgen.running()"))
-        start.click()
+        self.assertIn(("button", "start"), roles_and_names(ax_tree(self.driver)), "the start is a button")
+        # Activated as assistive technology activates a button: a click
+        # event alone, no pointer pressed.
+        self.driver.execute_script("document.getElementById('begin').click()")
         self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             const check = () => appgen.running() ? done() : setTimeout(check, 10);
@@ -236,6 +239,8 @@ class Page_Visit(unittest.TestCase):
         self.assert_same_screen(expected, "the menu with the bar moved")
         self.assertEqual(wait_text(self.driver, "reader-place", "MEMBER - Apply as a NoCTuRN Member"),
                          "MEMBER - Apply as a NoCTuRN Member", "the accessible text follows the bar")
+        self.assertIn("MEMBER - Apply as a NoCTuRN Member", live_texts(ax_tree(self.driver)),
+                      "the bar's entry in the accessibility tree")
         snap = self.driver.execute_script("const s = appgen.snaps[appgen.snaps.length - 1];"
                                           "return {cells: Array.from(s.cells), cursor: s.cursor}")
         self.assertEqual(bytes(snap["cells"]).hex(), expected["final"]["cells"], "the Snap token's cells")
