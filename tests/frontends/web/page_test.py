@@ -3,9 +3,13 @@
 chromedriver through selenium, the page served by a static server on
 127.0.0.1. One visit, in order: the start gesture, the start-up and the
 menu, the canvas against `appgen --headless --png` after the same keys (the
-menu, a form with answers, the help), each of the five forms saved with F10
-and offered as a download of the same name and bytes, Alt-X and the
-credits, "start again", and no error on the browser's console.
+menu, a form with answers, the help), what a screen reader is given
+(the accessibility tree at the menu, in a form, at the help and at the
+end), clicks on menu entries and on a form's fields, each of the five forms
+saved with F10 and offered as a download of the same name and bytes, Alt-X
+and the credits, "start again", and no error on the browser's console.
+Then a phone, and the panel at three sizes with taps alone; the saved list
+across visits; the first seconds and loading.
 
 page_test.py --page DIR --appgen PATH
 """
