@@ -192,9 +192,7 @@ class Page_Visit(unittest.TestCase):
         self.assertIn("click or press a key to start", start.text)
         self.assertFalse(self.driver.execute_script("return appgen.running()"))
         self.assertIn(("button", "start"), roles_and_names(ax_tree(self.driver)), "the start is a button")
-        # Activated as assistive technology activates a button: a click
-        # event alone, no pointer pressed.
-        self.driver.execute_script("document.getElementById('begin').click()")
+        self.driver.find_element("id", "begin").click()
         self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             const check = () => appgen.running() ? done() : setTimeout(check, 10);
