@@ -133,5 +133,11 @@ TEST(Menu_Click, A_Click_On_An_Entry_Chooses_It) {
     EXPECT_TRUE(In_Field(run.Snap(2), forms::Member_Definition, 1)) << run.Snap(2)["cursor"];
 }
 
+TEST(Menu_Click, A_Click_Off_The_Entries_Does_Nothing) {
+    const e2e::Run run = e2e::Run_Script("Down Click:Left@30,5 Click:Left@5,18 Click:Left@30,24 Snap");
+    ASSERT_EQ(run.status, 124) << run.err;
+    EXPECT_EQ(Bar_Entry(run.Snap(1)), 2) << "the bar moved, or an entry was chosen";
+}
+
 }  // namespace
 }  // namespace e2e_runs

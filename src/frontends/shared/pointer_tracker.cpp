@@ -25,6 +25,17 @@ void Aim_At_Field(Pointer_Tracker& tracker, const Cell_Report& report, const Scr
         Field_Seek{.col = report.col, .row = report.row, .step = step, .start = current, .last = {}};
 }
 
+// True when the cell is on one of the menu's entries, from the marker to
+// the bar's end (or the entries cannot be told apart from the rest, and
+// only the marker's row is known).
+bool On_An_Entry(const Screen_Now& screen, const Cell_Report& report) {
+    const Menu_Reading menu = Read_Menu(screen.page);
+    if (menu.entries.size() < 2) return true;
+    return report.row >= menu.first_row &&
+           report.row < menu.first_row + static_cast<int>(menu.entries.size()) &&
+           report.col >= menu.first_col - 1 && report.col <= menu.last_col;
+}
+
 // A press at the reported cell.
 Pointer_Change Click(Pointer_Tracker& tracker, const Cell_Report& report, const Screen_Now& screen) {
     const int from_last = tracker.col > 0 ? tracker.row : report.row;
@@ -37,6 +48,10 @@ Pointer_Change Click(Pointer_Tracker& tracker, const Cell_Report& report, const 
         return {};
     }
     const std::optional<int> focus_row = Focus_Row(screen.page);
+    if (focus_row && report.button == 0 && !On_An_Entry(screen, report)) {
+        tracker.kept[0] = true;
+        return {};
+    }
     const int from = focus_row ? *focus_row : from_last;
     Pointer_Change press;
     press.buttons.emplace_back(report.button, true);

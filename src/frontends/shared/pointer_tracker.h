@@ -5,7 +5,8 @@
 // moves nothing, and a click becomes what brings the program's attention
 // to the clicked place, one step for each time the program looks:
 // - on a menu, the steps from the highlighted row to the clicked row, then
-//   the press, which chooses the entry;
+//   the press, which chooses the entry; a left click off the entries does
+//   nothing;
 // - in a form, a left click on a field steps from field to field, each
 //   look reading the screen again, until the field under the pointer is
 //   the one being edited; the press itself is never handed on, as the

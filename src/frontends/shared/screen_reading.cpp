@@ -171,6 +171,9 @@ Menu_Reading Read_Menu(const platform::Text_Page& page) {
     for (int row = first; row <= last; ++row)
         menu.entries.push_back(Words(page, row, bar->first, bar->second));
     menu.highlighted = *focus - first;
+    menu.first_row = first;
+    menu.first_col = bar->first;
+    menu.last_col = bar->second;
     return menu;
 }
 

@@ -51,6 +51,8 @@ Screen_Reading Read_Screen(const platform::Text_Page& page, const platform::Curs
 struct Menu_Reading {
     std::vector<std::string> entries;
     int highlighted = -1;
+    int first_row = 0;                // of the first entry, from 1
+    int first_col = 0, last_col = 0;  // the bar's columns, from 1
     bool operator==(const Menu_Reading&) const = default;
 };
 Menu_Reading Read_Menu(const platform::Text_Page& page);

@@ -34,9 +34,22 @@ struct Test_Screen {
     Screen_Now Now() const { return {page, cursor}; }
 };
 
+// A menu of eight entries on rows 16 to 23, each with its hot letter in
+// column 23, the marker and the bar on `focus_row`.
 Test_Screen Menu_Screen(std::optional<int> focus_row) {
     Test_Screen screen;
-    if (focus_row) screen.page[static_cast<std::size_t>((*focus_row - 1) * 80 + 20) * 2] = 16;
+    const auto cell = [&](int col, int row) {
+        return static_cast<std::size_t>((row - 1) * 80 + col - 1) * 2;
+    };
+    for (int row = 16; row <= 23; ++row) {
+        screen.page[cell(23, row)] = 'E';
+        screen.page[cell(23, row) + 1] = 0x0F;
+    }
+    if (focus_row) {
+        screen.page[cell(21, *focus_row)] = 16;
+        for (int col = 22; col <= 40; ++col)
+            screen.page[cell(col, *focus_row) + 1] = 0x1F;
+    }
     return screen;
 }
 
@@ -86,6 +99,18 @@ const Click_Case Click_Cases[] = {
     {"Three_Rows_Above_The_Focus_Steps_Up_Three_Times", 20, 17, -3},
     {"Without_A_Focus_The_First_Click_Presses_Where_It_Is", std::nullopt, 21, 0},
 };
+
+TEST(Pointer_Click, Off_The_Menus_Entries_Does_Nothing_But_The_Right_Button_Is_The_Programs) {
+    Pointer_Tracker tracker;
+    for (const auto& [col, row] : {std::pair{30, 5}, {30, 15}, {30, 24}, {5, 18}, {41, 18}}) {
+        EXPECT_EQ(Track_Report(tracker, Report(col, row, 0, true), Focus_16.Now()), Pointer_Change{}) << row;
+        EXPECT_EQ(Track_Report(tracker, Report(col, row, 0, false), Focus_16.Now()), Pointer_Change{}) << row;
+        EXPECT_FALSE(Tracker_Queued(tracker)) << col << "," << row;
+    }
+    EXPECT_EQ(Track_Report(tracker, Report(30, 5, 1, true), Focus_16.Now()), Pointer_Change{})
+        << "the right button steps to its row as ever";
+    EXPECT_TRUE(Tracker_Queued(tracker));
+}
 
 class Pointer_Click : public ::testing::TestWithParam<Click_Case> {};
 
