@@ -223,9 +223,11 @@ private:
 
 // Asks the terminal for its 16 colours, its cursor colour, whether Alt
 // sends Esc (DECRQM 1036), its cursor's blink (DECRQM 12) and style
-// (DECRQSS), and keeps the answers in a file.
+// (DECRQSS), and keeps the answers in a file. The answers end once the
+// terminal has been silent for 2 s: a terminal on a busy machine can take
+// longer than a moment to start answering.
 constexpr const char* Ask_Colours =
-    "ask() { stty raw -echo min 0 time 5; i=0; while [ $i -lt 16 ]; do printf '\\033]4;%d;?\\033\\\\' $i; "
+    "ask() { stty raw -echo min 0 time 20; i=0; while [ $i -lt 16 ]; do printf '\\033]4;%d;?\\033\\\\' $i; "
     "i=$((i+1)); done; printf '\\033]12;?\\033\\\\\\033[?1036$p\\033[?12$p\\033P$q q\\033\\\\'; cat > "
     "\"$1\"; "
     "stty sane; }\n";
