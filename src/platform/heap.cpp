@@ -1,9 +1,11 @@
 #include "platform/heap.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <map>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "platform/halt.h"
 
@@ -16,8 +18,23 @@ constexpr std::size_t Unit = 8;
 // The runtime's "invalid pointer operation".
 constexpr int Invalid_Pointer_Exit_Code = 204;
 
+struct Free_Arena {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+
+// The arena comes zeroed from calloc, so its pages are the system's shared
+// zero page until the program writes to them: a run that uses a few
+// kilobytes of a 600,000-byte heap keeps a few kilobytes resident.
+struct Arena {
+    std::unique_ptr<uint8_t[], Free_Arena> bytes;
+    std::size_t length = 0;
+
+    std::size_t size() const { return length; }
+    uint8_t* data() const { return bytes.get(); }
+};
+
 struct Heap_State {
-    std::vector<uint8_t> arena;            // the first unit stays unused, so no block is at 0
+    Arena arena;                           // the first unit stays unused, so no block is at 0
     std::map<Heap_Ptr, std::size_t> free;  // offset -> bytes, in address order
 };
 
@@ -36,7 +53,10 @@ bool Inside_Arena(Heap_Ptr ptr, std::size_t bytes) {
 void Heap_Reset(std::size_t bytes) {
     // Offsets are 32-bit, as a real-mode heap's could never reach that far.
     const std::size_t usable = std::min<std::size_t>(bytes, 0xFFFF0000u) / Unit * Unit;
-    Heap.arena.assign(Unit + usable, 0);
+    Heap.arena = {};
+    Heap.arena.bytes.reset(static_cast<uint8_t*>(std::calloc(Unit + usable, 1)));
+    if (!Heap.arena.bytes) throw std::bad_alloc();
+    Heap.arena.length = Unit + usable;
     Heap.free.clear();
     if (usable > 0) Heap.free.emplace(static_cast<Heap_Ptr>(Unit), usable);
 }
