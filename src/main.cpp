@@ -1,7 +1,6 @@
 // Picks the front end from the command line and runs the program in it.
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "desk/application_export.h"
 #include "desk/application_list.h"
 #include "desk/decisions.h"
@@ -53,91 +53,52 @@ struct Command_Line {
     std::optional<std::string> since;
 };
 
-// What the value of an option must be, in words that follow the option's
-// name: "wants a number of bytes from 0 to 1048576, not 'abc'". Empty when
-// the value will do.
-using Value_Check = std::function<std::string(const std::string& value)>;
+// Says what is wrong with a value in words that follow the option's name;
+// a fit says only whether the value is one the option wants.
+using Value_Check = command_line::Value_Check;
 using Value_Fits = std::function<bool(const std::string& value)>;
 
-// An option that takes a value, and what it wants, for the message when the
-// value is missing: "--heap needs a number of bytes from 0 to 1048576".
-struct Value_Option {
-    CLI::Option* option;
-    std::string wants;
-    bool once = true;  // a second value is a mistake
-};
+void Store(std::string& target, const std::string& value) {
+    target = value;
+}
+void Store(std::optional<std::string>& target, const std::string& value) {
+    target = value;
+}
+// Numbers have passed their check: digits only, within range.
+template <typename Number>
+void Store(Number& target, const std::string& value) {
+    std::from_chars(value.data(), value.data() + value.size(), target);
+}
 
 class Options_Builder {
 public:
-    explicit Options_Builder(CLI::App& app) : app_(app) {}
+    explicit Options_Builder(command_line::Parser& parser) : parser_(parser) {}
 
-    // One option with a value: its name, the value's name in the help, the
-    // help line, what it wants, and either what values fit (the error says
-    // the value is not what it wants) or a check with words of its own.
+    // One option with a value: its name, what it wants, and either what
+    // values fit (the error says the value is not what it wants) or a check
+    // with words of its own.
     template <typename Target>
-    CLI::Option* Value(const std::string& name, Target& target, const std::string& value_name,
-                       const std::string& help, const std::string& wants, Value_Fits fits = nullptr,
-                       Value_Check check = nullptr) {
+    command_line::Option* Value(const std::string& name, Target& target, const std::string& wants,
+                                Value_Fits fits = nullptr, Value_Check check = nullptr) {
         if (fits) {
             check = [wants, fits](const std::string& value) {
                 return fits(value) ? std::string{} : "wants " + wants + ", not '" + value + "'";
             };
         }
-        CLI::Option* option = app_.add_option(name, target, help)->type_name(value_name);
-        if (check)
-            option->check(CLI::Validator([check](std::string& value) { return check(value); }, "", ""));
-        // A second value is an error of its own, after the parse: see Refuse_Repeats.
-        option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-        values_.push_back({option, wants});
-        return option;
+        return parser_.Value(
+            name, [&target](const std::string& value) { Store(target, value); }, wants, check);
     }
 
-    CLI::Option* Flag(const std::string& name, bool& target, const std::string& help) {
-        return app_.add_flag(name, target, help);
-    }
+    command_line::Option* Flag(const std::string& names, bool& target) { return parser_.Flag(names, target); }
 
-    // An option that takes one value or more and may be given again.
-    CLI::Option* Values(const std::string& name, std::vector<std::string>& target,
-                        const std::string& value_name, const std::string& help, const std::string& wants) {
-        CLI::Option* option = app_.add_option(name, target, help)->type_name(value_name);
-        values_.push_back({option, wants, false});
-        return option;
-    }
-
-    // An option given twice is a mistake the parse would hide by taking one.
-    void Refuse_Repeats() const {
-        for (const Value_Option& value : values_) {
-            if (value.once && value.option->count() > 1)
-                throw CLI::ArgumentMismatch(value.option->get_name() + " may be given once");
-        }
-    }
-
-    // One line for stderr: "appgen: " and what is wrong, in plain words.
-    std::string Failure_Message(const CLI::App& app, const CLI::Error& error) const {
-        const std::string what = error.what();
-        for (const Value_Option& value : values_) {
-            const std::string prefix = value.option->get_name() + ": ";
-            if (!what.starts_with(prefix)) continue;
-            // A check's words follow the name; a value missing at the end is a mismatch.
-            if (dynamic_cast<const CLI::ValidationError*>(&error) != nullptr)
-                return Line(value.option->get_name() + " " + what.substr(prefix.size()));
-            if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr)
-                return Line(value.option->get_name() + " needs " + value.wants);
-        }
-        if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && !app.remaining().empty()) {
-            const std::string extra = app.remaining().front();
-            if (extra.starts_with("-"))
-                return Line("unknown option '" + extra + "' (appgen --help lists them)");
-            return Line("appgen takes options only, not '" + extra + "' (appgen --help lists them)");
-        }
-        return Line(what);
+    // An option that takes the words after it, and may be given again.
+    command_line::Option* Values(const std::string& name, std::vector<std::string>& target,
+                                 const std::string& wants, bool may_be_empty = false) {
+        return parser_.Values(name, target, wants, may_be_empty);
     }
 
 private:
-    static std::string Line(const std::string& text) { return "appgen: " + text + "\n"; }
-
-    CLI::App& app_;
-    std::vector<Value_Option> values_;
+    command_line::Parser& parser_;
 };
 
 // Digits only: no sign, no blanks, no base prefix.
@@ -189,34 +150,25 @@ std::string Directory_Check(const std::string& name) {
 
 // A BBS caller's session, and what every terminal front end shares with it.
 void Add_Session_Options(Options_Builder& add, Command_Line& line, frontends::Options& options,
-                         CLI::Option* headless, CLI::Option* window) {
-    auto* door = add.Value("--door", options.door_file, "FILE", "A caller's DOOR32.SYS or DOOR.SYS drop file",
-                           "a drop file");
-    auto* stdio = add.Flag("--stdio", options.stdio, "The caller's connection is standard input and output");
-    add.Flag("--telnet", options.telnet, "The connection speaks telnet (with --stdio or --door)");
+                         command_line::Option* headless, command_line::Option* window) {
+    auto* door = add.Value("--door", options.door_file, "a drop file");
+    auto* stdio = add.Flag("--stdio", options.stdio);
+    add.Flag("--telnet", options.telnet);
     for (auto* session : {door, stdio}) {
-        session->excludes(headless);
-        session->excludes(window);
+        session->Excludes(headless);
+        session->Excludes(window);
     }
-    add.Value("--charset", options.charset, "NAME",
-              "Characters on the wire (default: utf-8; cp437 for a caller)", "cp437 or utf-8",
+    add.Value("--charset", options.charset, "cp437 or utf-8",
               [](const std::string& name) { return name == "cp437" || name == "utf-8"; });
-    add.Value("--log", options.log_file, "FILE", "A caller's session: one line per event", "a file name");
-    add.Value("--stall-timeout", options.stall_seconds, "SECONDS",
-              "A caller taking nothing this long is dropped", "a number of seconds from 1 to 3600",
-              [](const std::string& text) { return Is_Number_Up_To(text, 3600) && text != "0"; })
-        ->capture_default_str();
-    add.Value("--idle-timeout", options.idle_seconds, "SECONDS",
-              "A caller typing nothing this long leaves as with Alt-X, warned a minute before (0: never)",
-              "a number of seconds from 0 to 86400",
-              [](const std::string& text) { return Is_Number_Up_To(text, 86400); })
-        ->capture_default_str();
-    // Tests run a drop file's minutes faster; not shown in the help.
-    add.Value("--minute-seconds", options.minute_seconds, "SECONDS", "", "a number of seconds from 1 to 60",
-              [](const std::string& text) { return Is_Number_Up_To(text, 60) && text != "0"; })
-        ->group("");
-    add.Value("--save-dir", line.save_dir, "DIR", "Where the application files go (default: .)",
-              "a directory", nullptr, Directory_Check);
+    add.Value("--log", options.log_file, "a file name");
+    add.Value("--stall-timeout", options.stall_seconds, "a number of seconds from 1 to 3600",
+              [](const std::string& text) { return Is_Number_Up_To(text, 3600) && text != "0"; });
+    add.Value("--idle-timeout", options.idle_seconds, "a number of seconds from 0 to 86400",
+              [](const std::string& text) { return Is_Number_Up_To(text, 86400); });
+    // Tests run a drop file's minutes faster; not in the help.
+    add.Value("--minute-seconds", options.minute_seconds, "a number of seconds from 1 to 60",
+              [](const std::string& text) { return Is_Number_Up_To(text, 60) && text != "0"; });
+    add.Value("--save-dir", line.save_dir, "a directory", nullptr, Directory_Check);
 }
 
 // The other files named on the command line stay where they were named,
@@ -231,89 +183,67 @@ void Keep_Paths_Here(frontends::Options& options) {
 // The group's desk: applications read back in their forms, or exported.
 // --view takes the names after it up to the next option; "--" ends the
 // options, and every word after it is a name, one starting with "-" too.
-void Add_Viewer_Options(Options_Builder& add, CLI::App& app, Command_Line& line) {
-    auto* view = add.Values("--view", line.view_names, "FILE|DIR",
-                            "Show application files, or every one in a directory, read-only in their forms",
-                            "application files or a directory of them")
-                     ->expected(0, -1);
-    app.add_option("names", line.names, "")->group("");
-    auto* json =
-        add.Flag("--json", line.json, "With --view: print the applications as JSON, one a line")->needs(view);
-    auto* csv = add.Flag("--csv", line.csv, "With --view: print the applications as CSV, a block a form")
-                    ->needs(view);
-    auto* list =
-        add.Flag("--list", line.list, "With --view: one line a file, then a count a form")->needs(view);
-    auto* xlsx = add.Value("--xlsx", line.xlsx, "FILE", "With --view: write a spreadsheet, a sheet a form",
-                           "a file name for the spreadsheet")
-                     ->needs(view);
-    add.Value("--form", line.form, "KIND", "With --view: only this kind of form", desk::Known_Kinds(),
+void Add_Viewer_Options(Options_Builder& add, command_line::Parser& parser, Command_Line& line) {
+    auto* view = add.Values("--view", line.view_names, "application files or a directory of them", true);
+    parser.Words(line.names);
+    auto* json = add.Flag("--json", line.json)->Needs(view);
+    auto* csv = add.Flag("--csv", line.csv)->Needs(view);
+    auto* list = add.Flag("--list", line.list)->Needs(view);
+    auto* xlsx = add.Value("--xlsx", line.xlsx, "a file name for the spreadsheet")->Needs(view);
+    add.Value("--form", line.form, desk::Known_Kinds(),
               [](const std::string& kind) { return desk::Form_Of_Kind(kind) != nullptr; })
-        ->needs(view);
-    add.Value("--since", line.since, "DATE", "With --view: only what arrived from then on",
-              "a date YYYY-MM-DD or a time YYYY-MM-DDTHH:MM",
+        ->Needs(view);
+    add.Value("--since", line.since, "a date YYYY-MM-DD or a time YYYY-MM-DDTHH:MM",
               [](const std::string& text) { return desk::Parse_Local_Time(text).has_value(); })
-        ->needs(view);
-    const std::vector<CLI::Option*> texts = {json, csv, list, xlsx};
+        ->Needs(view);
+    const std::vector<command_line::Option*> texts = {json, csv, list, xlsx};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         for (std::size_t j = i + 1; j < texts.size(); ++j)
-            texts[i]->excludes(texts[j]);
+            texts[i]->Excludes(texts[j]);
     }
     for (const char* name : {"--door", "--stdio", "--save-dir"})
-        view->excludes(app.get_option(name));
+        view->Excludes(parser.Find(name));
     for (auto* text : texts) {
         for (const char* name : {"--headless", "--window"})
-            text->excludes(app.get_option(name));
+            text->Excludes(parser.Find(name));
     }
 }
 
-void Add_Options(Options_Builder& add, CLI::App& app, Command_Line& line, frontends::Options& options) {
+// What each option does is said in help_text.cpp.
+void Add_Options(Options_Builder& add, command_line::Parser& parser, Command_Line& line,
+                 frontends::Options& options) {
     // Plain flags, read after the parse: a command line with --help or
-    // --version is checked like any other, and the help is our own text.
-    app.set_help_flag();
-    add.Flag("-h,--help", line.help, "");
-    add.Flag("--version", line.version, "");
-    auto* headless = add.Flag("--headless", line.headless, "Run without a screen, from a key script");
-    auto* window = add.Flag("--window", line.window, "Run in a window (when built with SDL2)");
-    headless->excludes(window);
+    // --version is checked like any other.
+    add.Flag("-h,--help", line.help);
+    add.Flag("--version", line.version);
+    auto* headless = add.Flag("--headless", line.headless);
+    auto* window = add.Flag("--window", line.window);
+    headless->Excludes(window);
 
-    auto* keys = add.Value("--keys", options.keys, "SCRIPT", "Key script, e.g. 'Down Enter \"HANDLE\" F10'",
-                           "a key script")
-                     ->needs(headless);
-    auto* keys_file = add.Value("--keys-file", options.keys_file, "FILE", "Key script read from a file",
-                                "a key script file", nullptr, Key_File_Check)
-                          ->needs(headless);
-    keys->excludes(keys_file);
-    add.Value("--snap-dir", options.snap_dir, "DIR", "Where snap-N.json and final.json go (default: .)",
-              "a directory")
-        ->needs(headless);
-    add.Value("--trace", options.trace_file, "FILE", "Event trace, one JSON object a line", "a file name")
-        ->needs(headless);
-    add.Flag("--png", options.png, "Also write snap-N.png and final.png")->needs(headless);
+    auto* keys = add.Value("--keys", options.keys, "a key script")->Needs(headless);
+    auto* keys_file =
+        add.Value("--keys-file", options.keys_file, "a key script file", nullptr, Key_File_Check)
+            ->Needs(headless);
+    keys->Excludes(keys_file);
+    add.Value("--snap-dir", options.snap_dir, "a directory")->Needs(headless);
+    add.Value("--trace", options.trace_file, "a file name")->Needs(headless);
+    add.Flag("--png", options.png)->Needs(headless);
 
-    add.Value("--adapter", line.adapter, "NAME", "Display adapter of the emulated PC: vga, ega, cga or mda",
-              "vga, ega, cga or mda",
-              [](const std::string& name) {
-                  platform::Adapter adapter{};
-                  return platform::Parse_Adapter(name, adapter);
-              })
-        ->capture_default_str();
-    add.Flag("--no-mouse", line.no_mouse, "No mouse driver loaded");
-    add.Value("--heap", options.machine.heap_bytes, "BYTES", "Free heap for the program in bytes",
+    add.Value("--adapter", line.adapter, "vga, ega, cga or mda", [](const std::string& name) {
+        platform::Adapter adapter{};
+        return platform::Parse_Adapter(name, adapter);
+    });
+    add.Flag("--no-mouse", line.no_mouse);
+    add.Value("--heap", options.machine.heap_bytes,
               "a number of bytes from 0 to " + std::to_string(Max_Heap_Bytes),
-              [](const std::string& text) { return Is_Number_Up_To(text, Max_Heap_Bytes); })
-        ->capture_default_str();
-    add.Value("--audio-out", options.audio_out, "FILE", "Write the speaker's sound to a WAV file",
-              "a file name for the WAV file");
-    add.Value("--palette", line.palette, "MODE",
-              "The terminal's 16 colours: set to the PC's where the terminal answers (auto), always (set), "
-              "or never (cells)",
-              "auto, set or cells",
+              [](const std::string& text) { return Is_Number_Up_To(text, Max_Heap_Bytes); });
+    add.Value("--audio-out", options.audio_out, "a file name for the WAV file");
+    add.Value("--palette", line.palette, "auto, set or cells",
               [](const std::string& mode) { return mode == "auto" || mode == "set" || mode == "cells"; })
-        ->capture_default_str()
-        ->excludes(headless)
-        ->excludes(window);
+        ->Excludes(headless)
+        ->Excludes(window);
     Add_Session_Options(add, line, options, headless, window);
-    Add_Viewer_Options(add, app, line);
+    Add_Viewer_Options(add, parser, line);
 }
 
 int Run_In_Front_End(const Command_Line& line, const frontends::Options& options,
@@ -390,19 +320,14 @@ int Run_Viewer(const Command_Line& line, const frontends::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"appgen - the application generator, on an emulated DOS PC", "appgen"};
+    command_line::Parser parser;
     Command_Line line;
     frontends::Options options;
-    Options_Builder add(app);
-    Add_Options(add, app, line, options);
-    app.final_callback([&add] { add.Refuse_Repeats(); });
-    app.failure_message([&add](const CLI::App* parsed, const CLI::Error& error) {
-        return add.Failure_Message(*parsed, error);
-    });
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        return app.exit(error) == 0 ? 0 : frontends::Exit_Refused;
+    Options_Builder add(parser);
+    Add_Options(add, parser, line, options);
+    if (const std::optional<std::string> wrong = parser.Parse(argc, argv)) {
+        std::fprintf(stderr, "appgen: %s\n", wrong->c_str());
+        return frontends::Exit_Refused;
     }
     if (line.help) {
         std::fputs(help::Help_Text().c_str(), stdout);
@@ -422,7 +347,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "appgen: --telnet needs --stdio or --door\n");
         return frontends::Exit_Refused;
     }
-    line.view = app.get_option("--view")->count() > 0;
+    line.view = parser.Find("--view")->Count() > 0;
     // --view followed by an option or nothing stands for no name of its own.
     std::erase(line.view_names, std::string{});
     if (!line.names.empty() && !line.view) {

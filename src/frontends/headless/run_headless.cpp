@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -171,7 +170,9 @@ int Run_Headless(const Options& options, Program program) {
     if (!script) return Exit_Refused;
     Key_Script parsed = Parse_Key_Script(*script);
     if (parsed.error) {
-        std::cerr << Script_Error_Message(*parsed.error, options.keys_file.value_or("")) << '\n';
+        const std::string message =
+            Script_Error_Message(*parsed.error, options.keys_file.value_or("")) + "\n";
+        std::fwrite(message.data(), 1, message.size(), stderr);
         return Exit_Refused;
     }
     if (!Open_Outputs(options)) return Exit_Refused;
