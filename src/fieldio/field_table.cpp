@@ -1,6 +1,8 @@
 #include "fieldio/field_table.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "fieldio/line_editor.h"
 #include "platform/clock.h"
@@ -20,7 +22,10 @@ namespace {
 
 bool Tables_Created = false;
 uint8_t Table_Count = 0;
-std::array<Field_Table, MaxFieldTables + 1> Tables;  // 1-10
+// 1-10, as many as were created (0 is never used). The room for all ten is
+// taken once, so a table stays where it is while more are created; only
+// the tables a program creates are ever written.
+std::vector<Field_Table> Tables;
 
 void Release_Fields(Field_Table& table) {
     for (Input_Field& field : table.fields) {
@@ -76,8 +81,7 @@ void Field_Engine_Init() {
     Active_Table = 1;
     Tables_Created = false;
     Table_Count = 0;
-    for (Field_Table& table : Tables)
-        table = Field_Table{};
+    Tables.clear();
     Field_Exit_Key = 0;
 }
 
@@ -106,6 +110,8 @@ void Create_Tables(uint8_t count) {
         Tables[t] = Field_Table{};
     }
     Table_Count = 0;
+    Tables.reserve(MaxFieldTables + 1);
+    Tables.resize(std::max<std::size_t>(Tables.size(), count + 1));
     for (uint8_t t = 1; t <= count; ++t) {
         Tables[t] = Field_Table{};
         Tables[t].record = Take_Record(Field_Table_Bytes);

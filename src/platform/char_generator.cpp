@@ -12,6 +12,9 @@ namespace platform {
 namespace {
 
 std::array<uint8_t, Plane_Bytes> Plane{};
+// The plane is zero beyond this offset: a reset clears only what was
+// written, so the 64 KB a program never touches are never written either.
+std::size_t Plane_Written_End = 0;
 
 constexpr std::size_t Slot_Bytes = 32;
 constexpr std::size_t Map_0_Bytes = 256 * Slot_Bytes;
@@ -36,15 +39,17 @@ bool Plane_2_Read_Open() {
 }
 
 void Char_Generator_Reset() {
-    Plane.fill(0);
+    std::fill(Plane.begin(), Plane.begin() + static_cast<std::ptrdiff_t>(Plane_Written_End), uint8_t{0});
     for (std::size_t c = 0; c < data::Vga_Font.size(); ++c) {
         std::copy(data::Vga_Font[c].begin(), data::Vga_Font[c].end(), Plane.begin() + c * Slot_Bytes);
     }
+    Plane_Written_End = std::max(Plane_Written_End, data::Vga_Font.size() * Slot_Bytes);
 }
 
 void Plane_2_Write(uint32_t offset, uint8_t value) {
     if (offset >= Plane_Bytes) return;
     Plane[offset] = value;
+    Plane_Written_End = std::max<std::size_t>(Plane_Written_End, offset + 1);
     // A glyph is copied from the start of its slot, so the first byte marks one load.
     if (offset % Slot_Bytes == 0 && offset < Map_0_Bytes) {
         Trace_Event("glyph_load", {{"char", static_cast<int64_t>(offset / Slot_Bytes)}});
