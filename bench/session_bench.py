@@ -107,12 +107,24 @@ class Caller:
             self.proc.wait()
 
 
-def pss_kb(pid):
+def rollup_kb(pid, *fields):
+    """The sum of those fields of /proc/PID/smaps_rollup, in kB."""
+    total = 0
     with open(f"/proc/{pid}/smaps_rollup") as f:
         for line in f:
-            if line.startswith("Pss:"):
-                return int(line.split()[1])
-    return 0
+            name, _, value = line.partition(":")
+            if name in fields:
+                total += int(value.split()[0])
+    return total
+
+
+def pss_kb(pid):
+    return rollup_kb(pid, "Pss")
+
+
+def private_kb(pid):
+    """The pages no other process maps: the session's own memory."""
+    return rollup_kb(pid, "Private_Clean", "Private_Dirty")
 
 
 def cpu_ticks(pid):
@@ -283,6 +295,7 @@ def many(appgen, workdir, sessions, rounds, idle_s):
         caller.read_until_quiet(0.3)
     time.sleep(1.0)
     pss = [pss_kb(c.proc.pid) for c in callers]
+    private = [private_kb(c.proc.pid) for c in callers]
     before = sum(cpu_ticks(c.proc.pid) for c in callers)
     time.sleep(idle_s)
     after = sum(cpu_ticks(c.proc.pid) for c in callers)
@@ -296,6 +309,7 @@ def many(appgen, workdir, sessions, rounds, idle_s):
         caller.close()
     return {
         "pss_kb_median": statistics.median(pss),
+        "private_kb_median": statistics.median(private),
         "idle_cpu_percent_of_a_core": 100.0 * (after - before) / ticks / idle_s,
         "key_to_frame_p99_ms": 1000 * p99(latencies),
         "key_to_frame_median_ms": 1000 * statistics.median(latencies),
@@ -351,7 +365,10 @@ def main():
     rows += [
         ("bytes for one typed character in a field (median)", f"{figures['typed_char_bytes']:g}"),
         ("bytes for one move of the menu bar (median)", f"{figures['bar_move_bytes']:g}"),
-        (f"memory per session, PSS, {args.sessions} at once (median)", f"{lots['pss_kb_median'] / 1024:.2f} MB"),
+        (f"memory per session, PSS, {args.sessions} at once (median; goal <= 1 MB)",
+         f"{lots['pss_kb_median'] / 1024:.2f} MB ({'met' if lots['pss_kb_median'] <= 1024 else 'NOT met'})"),
+        (f"memory per session, its own pages (private), {args.sessions} at once (median)",
+         f"{lots['private_kb_median'] / 1024:.2f} MB"),
         ("memory per session, PSS, one alone", f"{one['pss_kb_median'] / 1024:.2f} MB"),
         (f"CPU while {args.sessions} sessions wait {args.idle:g} s", f"{lots['idle_cpu_percent_of_a_core']:.4f} % of a core"),
         ("key to frame, one session, median / p99", f"{one['key_to_frame_median_ms']:.3f} / {one['key_to_frame_p99_ms']:.3f} ms"),
