@@ -116,6 +116,11 @@ if(TARGET appgen_sdl)
     list(APPEND appgen_elf_files $<TARGET_FILE:appgen_sdl>)
 endif()
 set(APPGEN_PACKAGE_ELF_FILES "${appgen_elf_files}")
+# The program loads libpng only when it first writes a picture, so
+# dpkg-shlibdeps does not see it: the package that holds it is added.
+if(PNG_FOUND)
+    set(APPGEN_PACKAGE_PNG_LIBRARY $<TARGET_FILE:PNG::PNG>)
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/package_depends.cmake.in
                ${PROJECT_BINARY_DIR}/packaging/package_depends.cmake.gen @ONLY)
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/packaging/package_depends.cmake

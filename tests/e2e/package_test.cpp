@@ -109,6 +109,13 @@ TEST_F(Package, Has_No_Maintainer_Scripts_And_Its_Library_Dependencies) {
     const std::string control = test_support::Read_File(dir / "control/control");
     EXPECT_NE(control.find("\nDepends: "), std::string::npos) << control;
     EXPECT_NE(control.find("libc6"), std::string::npos) << control;
+#ifdef APPGEN_PNG_BUILT
+    // The program loads libpng when it first writes a picture; the package still brings it.
+    EXPECT_NE(control.find("libpng"), std::string::npos) << control;
+    const Command_Result needed = Run_Command("readelf -d " + Quoted(dir / "root/usr/bin/appgen"));
+    ASSERT_EQ(needed.status, 0) << needed.out;
+    EXPECT_EQ(needed.out.find("libpng"), std::string::npos) << needed.out;
+#endif
 }
 
 TEST_F(Package, Copyright_Is_Machine_Readable_With_The_Licence_Of_The_Code) {
