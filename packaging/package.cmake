@@ -116,11 +116,13 @@ if(TARGET appgen_sdl)
     list(APPEND appgen_elf_files $<TARGET_FILE:appgen_sdl>)
 endif()
 set(APPGEN_PACKAGE_ELF_FILES "${appgen_elf_files}")
-# The program loads libpng only when it first writes a picture, so
-# dpkg-shlibdeps does not see it: the package that holds it is added.
+# The program loads libpng and libxlsxwriter only when it first writes a
+# picture or a spreadsheet, so dpkg-shlibdeps does not see them: the
+# packages that hold them are added.
 if(PNG_FOUND)
-    set(APPGEN_PACKAGE_PNG_LIBRARY $<TARGET_FILE:PNG::PNG>)
+    set_property(GLOBAL APPEND PROPERTY APPGEN_LOADED_LIBRARIES $<TARGET_FILE:PNG::PNG>)
 endif()
+get_property(APPGEN_PACKAGE_LOADED_LIBRARIES GLOBAL PROPERTY APPGEN_LOADED_LIBRARIES)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/package_depends.cmake.in
                ${PROJECT_BINARY_DIR}/packaging/package_depends.cmake.gen @ONLY)
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/packaging/package_depends.cmake
