@@ -131,6 +131,11 @@ struct Line_Case {
 
 const Line_Case Line_Cases[] = {
     {"Names_After_Double_Dash", {"--view", "--json", "--", "-cod.zor"}, 0, {"-cod.zor"}, ""},
+    {"Names_After_A_List_And_Double_Dash",
+     {"--json", "--view", "Blue-cod.zor", "--", "-cod.zor"},
+     0,
+     {"Blue-cod.zor", "-cod.zor"},
+     ""},
     {"Option_After_The_Names",
      {"--view", "-cod.zor", "Blue-cod.zor", "--json"},
      2,
