@@ -11,14 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "frontends/front_end.h"
 #include "frontends/session/caller_terminal.h"
@@ -32,14 +28,7 @@
 #include "frontends/shared/poll_until.h"
 #include "frontends/shared/sound_output.h"
 #include "frontends/text_host/text_host.h"
-#include "platform/bios_video.h"
-#include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/halt.h"
-#include "platform/machine.h"
-#include "platform/speaker.h"
-#include "platform/vga_palette.h"
-#include "platform/video_memory.h"
 
 namespace frontends {
 

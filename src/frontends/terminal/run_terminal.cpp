@@ -7,27 +7,17 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <optional>
-#include <vector>
 
 #include "frontends/front_end.h"
 #include "frontends/shared/host_run.h"
 #include "frontends/shared/pointer_tracker.h"
 #include "frontends/shared/poll_until.h"
 #include "frontends/shared/sound_output.h"
-#include "frontends/shared/vga_timing.h"
 #include "frontends/terminal/terminal_caps.h"
 #include "frontends/terminal/terminal_palette.h"
 #include "frontends/terminal/tty_modes.h"
 #include "frontends/text_host/text_host.h"
-#include "platform/bios_video.h"
-#include "platform/clock.h"
-#include "platform/halt.h"
-#include "platform/machine.h"
-#include "platform/speaker.h"
-#include "platform/vga_palette.h"
-#include "platform/video_memory.h"
 
 namespace frontends {
 
