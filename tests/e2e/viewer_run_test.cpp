@@ -169,9 +169,15 @@ TEST_P(Viewer_Round_Trip, Shows_The_Saved_Answers_In_The_Cells_The_Applicant_Saw
 TEST_P(Viewer_Round_Trip, Json_And_Csv_Give_The_Typed_Answers_Beside_Their_Prompts) {
     const Form_Case& c = GetParam();
     const std::vector<Answer> answers = Answers_For(*c.form);
-    const Files files = {{c.file, Saved_Bytes(answers)}};
+    // Both runs read one arrival time: each run's file is written anew, and
+    // the two writes may fall in different seconds.
+    e2e::Run_Options options = With_Files({{c.file, Saved_Bytes(answers)}});
+    const auto arrived = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    options.prepare = [&](const std::filesystem::path& dir, const std::filesystem::path&) {
+        std::filesystem::last_write_time(dir / c.file, arrived);
+    };
 
-    const e2e::Run json = e2e::Run_Appgen({"--view", c.file, "--json"}, With_Files(files));
+    const e2e::Run json = e2e::Run_Appgen({"--view", c.file, "--json"}, options);
     ASSERT_EQ(json.status, 0) << json.err;
     ASSERT_FALSE(json.out.empty());
     EXPECT_EQ(json.out.back(), '\n');
@@ -196,7 +202,7 @@ TEST_P(Viewer_Round_Trip, Json_And_Csv_Give_The_Typed_Answers_Beside_Their_Promp
         row.push_back(answers[i].typed);
     }
 
-    const e2e::Run csv = e2e::Run_Appgen({"--view", c.file, "--csv"}, With_Files(files));
+    const e2e::Run csv = e2e::Run_Appgen({"--view", c.file, "--csv"}, options);
     ASSERT_EQ(csv.status, 0) << csv.err;
     std::string want;
     for (const auto* cells : {&header, &row}) {
