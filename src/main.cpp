@@ -326,7 +326,8 @@ int main(int argc, char** argv) {
     Options_Builder add(parser);
     Add_Options(add, parser, line, options);
     if (const std::optional<std::string> wrong = parser.Parse(argc, argv)) {
-        std::fprintf(stderr, "appgen: %s\n", wrong->c_str());
+        // A value quoted back (a file name a glob gave) is shown as every name is.
+        std::fprintf(stderr, "appgen: %s\n", desk::Shown_Name(*wrong).c_str());
         return frontends::Exit_Refused;
     }
     if (line.help) {
@@ -362,7 +363,8 @@ int main(int argc, char** argv) {
     if (line.view) return Run_Viewer(line, options);
     if (line.save_dir) Keep_Paths_Here(options);
     if (line.save_dir && chdir(line.save_dir->c_str()) != 0) {
-        std::fprintf(stderr, "appgen: --save-dir %s: %s\n", line.save_dir->c_str(), std::strerror(errno));
+        std::fprintf(stderr, "appgen: --save-dir %s: %s\n", desk::Shown_Name(*line.save_dir).c_str(),
+                     std::strerror(errno));
         return frontends::Exit_Refused;
     }
     if (line.save_dir) platform::Remove_Stale_Temporaries(Stale_Temporary_Age_S);

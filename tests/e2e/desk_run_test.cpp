@@ -152,6 +152,18 @@ const Line_Case Line_Cases[] = {
      2,
      {},
      "appgen: appgen takes options only, not 'Blue-cod.zor' (appgen --help lists them)\n"},
+    // A name a glob gave that reads as an option, or a value refused, is
+    // quoted back escaped as every name is.
+    {"Hostile_Name_Read_As_An_Option",
+     {"--view", "-\x1B]2;PWNED\x07-cod.zor", "--json"},
+     2,
+     {},
+     "appgen: unknown option '-\\x1B]2;PWNED\\x07-cod.zor' (appgen --help lists them)\n"},
+    {"Hostile_Value_Refused",
+     {"--view", "Blue-cod.zor", "--form", "\x1B[2J\xFF"},
+     2,
+     {},
+     "appgen: --form wants coder, courier, member, distro or hq, not '\\x1B[2J\\xFF'\n"},
     {"Same_File_Twice",
      {"--view", "Blue-cod.zor", ".", "Blue-cod.zor", "--json"},
      0,
