@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "command_line.h"
+#include "data/shown_name.h"
 #include "desk/application_export.h"
 #include "desk/application_list.h"
 #include "desk/decisions.h"
-#include "desk/shown_name.h"
 #include "desk/spreadsheet_export.h"
 #include "frontends/front_end.h"
 #include "frontends/shared/png_writer.h"
@@ -327,7 +327,7 @@ int main(int argc, char** argv) {
     Add_Options(add, parser, line, options);
     if (const std::optional<std::string> wrong = parser.Parse(argc, argv)) {
         // A value quoted back (a file name a glob gave) is shown as every name is.
-        std::fprintf(stderr, "appgen: %s\n", desk::Shown_Name(*wrong).c_str());
+        std::fprintf(stderr, "appgen: %s\n", data::Shown_Name(*wrong).c_str());
         return frontends::Exit_Refused;
     }
     if (line.help) {
@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
     std::erase(line.view_names, std::string{});
     if (!line.names.empty() && !line.view) {
         std::fprintf(stderr, "appgen: appgen takes options only, not '%s' (appgen --help lists them)\n",
-                     desk::Shown_Name(line.names.front()).c_str());
+                     data::Shown_Name(line.names.front()).c_str());
         return frontends::Exit_Refused;
     }
     if (line.view && line.view_names.empty() && line.names.empty()) {
@@ -363,7 +363,7 @@ int main(int argc, char** argv) {
     if (line.view) return Run_Viewer(line, options);
     if (line.save_dir) Keep_Paths_Here(options);
     if (line.save_dir && chdir(line.save_dir->c_str()) != 0) {
-        std::fprintf(stderr, "appgen: --save-dir %s: %s\n", desk::Shown_Name(*line.save_dir).c_str(),
+        std::fprintf(stderr, "appgen: --save-dir %s: %s\n", data::Shown_Name(*line.save_dir).c_str(),
                      std::strerror(errno));
         return frontends::Exit_Refused;
     }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "data/cp437.h"
-#include "desk/shown_name.h"
+#include "data/shown_name.h"
 #include "forms/application_file.h"
 #include "forms/form_catalogue.h"
 
@@ -42,8 +42,9 @@ std::vector<std::string> Header_Of(const forms::Form_Definition& form) {
 
 std::vector<std::string> Row_Of(const Listed_Application& listed) {
     const forms::Application& application = listed.application;
-    std::vector<std::string> cells = {
-        Shown_Name(listed.path), std::string(forms::Form_Name(*application.form)), Iso_Time(listed.received)};
+    std::vector<std::string> cells = {data::Shown_Name(listed.path),
+                                      std::string(forms::Form_Name(*application.form)),
+                                      Iso_Time(listed.received)};
     for (const std::string& answer : application.answers)
         cells.push_back(data::Cp437_To_Utf8(answer));
     return cells;
@@ -59,7 +60,7 @@ std::string Json_Lines(const std::vector<Listed_Application>& applications) {
         nlohmann::ordered_json object;
         // Exact where the name is UTF-8 (a control character as JSON's own
         // escape); a name with bytes no JSON string holds as Shown_Name shows it.
-        object["file"] = Is_Utf8(listed.path) ? listed.path : Shown_Name(listed.path);
+        object["file"] = data::Is_Utf8(listed.path) ? listed.path : data::Shown_Name(listed.path);
         object["form"] = forms::Form_Name(form);
         object["received"] = Iso_Time(listed.received);
         object["fields"] = nlohmann::ordered_json::array();
@@ -99,9 +100,9 @@ std::string Listing(const std::vector<Listed_Application>& applications) {
         std::string line =
             Short_Time(listed.received) + "  " + std::string(forms::Form_Name(*application.form));
         line.resize(std::max<std::size_t>(line.size(), 38), ' ');
-        line += "  " + Shown_Name(handle);
+        line += "  " + data::Shown_Name(handle);
         line.resize(std::max<std::size_t>(line.size(), 62), ' ');
-        out += line + "  " + Shown_Name(listed.path) + "\n";
+        out += line + "  " + data::Shown_Name(listed.path) + "\n";
     }
     for (const forms::Form_Entry& form : forms::Form_Table) {
         const auto count = std::count_if(applications.begin(), applications.end(), [&](const auto& listed) {

@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "data/cp437.h"
+#include "data/shown_name.h"
 #include "desk/decisions.h"
-#include "desk/shown_name.h"
 #include "forms/application_file.h"
 #include "forms/form_catalogue.h"
 
@@ -73,7 +73,7 @@ void Add_Opened(Application_List& list, Opened& opened, std::vector<Listed_Appli
     std::string fault = opened.fault;
     if (fault.empty()) fault = forms::Read_Answers(*form, opened.bytes, answers);
     if (!fault.empty()) {
-        list.refused.push_back(Shown_Name(opened.path) + ": " + fault);
+        list.refused.push_back(data::Shown_Name(opened.path) + ": " + fault);
         return;
     }
     Listed_Application listed;
@@ -95,9 +95,10 @@ void Add_File(Application_List& list, const std::string& path, const Selection& 
         // A name mistyped says so, rather than that it is named wrong.
         std::error_code error;
         if (!fs::exists(fs::symlink_status(path, error)))
-            list.refused.push_back(Shown_Name(path) + ": cannot be read: " + std::strerror(ENOENT));
+            list.refused.push_back(data::Shown_Name(path) + ": cannot be read: " + std::strerror(ENOENT));
         else
-            list.refused.push_back(Shown_Name(path) + ": not an application: the name ends in none of " +
+            list.refused.push_back(data::Shown_Name(path) +
+                                   ": not an application: the name ends in none of " +
                                    forms::Known_Suffixes());
         return;
     }
@@ -123,7 +124,7 @@ std::vector<Listed_Application> Read_Directory(Application_List& list, const std
     }
     std::vector<Listed_Application> added;
     if (error) {
-        list.refused.push_back(Shown_Name(name) + ": cannot be read: " + error.message());
+        list.refused.push_back(data::Shown_Name(name) + ": cannot be read: " + error.message());
         any = true;
         return added;
     }
@@ -136,7 +137,7 @@ std::vector<Listed_Application> Read_Directory(Application_List& list, const std
 void Add_Directory(Application_List& list, const std::string& name, const Selection& selection) {
     bool any = false;
     std::vector<Listed_Application> added = Read_Directory(list, name, selection, any);
-    if (!any) list.empty_directories.push_back(Shown_Name(name));
+    if (!any) list.empty_directories.push_back(data::Shown_Name(name));
     for (Listed_Application& listed : added)
         list.applications.push_back(std::move(listed));
 }
@@ -230,7 +231,7 @@ std::string Cp437_Of_Utf8(std::string_view utf8) {
 }
 
 std::string Screen_Name(const std::string& host_name) {
-    return Cp437_Of_Utf8(Shown_Name(host_name));
+    return Cp437_Of_Utf8(data::Shown_Name(host_name));
 }
 
 const forms::Form_Definition* Form_Of_Kind(std::string_view kind) {

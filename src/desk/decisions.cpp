@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "data/cp437.h"
-#include "desk/shown_name.h"
+#include "data/shown_name.h"
 #include "platform/files.h"
 
 namespace desk {
@@ -55,10 +55,10 @@ std::string Move_Application(const std::string& path, forms::Decision decision, 
     const std::string target =
         decision == forms::Decision::Undecided ? board : (fs::path(board) / Place_Name(decision)).string();
     if (decision != forms::Decision::Undecided && mkdir(target.c_str(), 0755) != 0 && errno != EEXIST)
-        return "cannot make " + Shown_Name(target) + ": " + std::strerror(errno);
+        return "cannot make " + data::Shown_Name(target) + ": " + std::strerror(errno);
     const std::string name = fs::path(path).filename().string();
     if (const int error = platform::Claim_Free_Name(path, name, moved_to, target); error != 0)
-        return "cannot move " + Shown_Name(name) + " into " + Shown_Name(target) + ": " +
+        return "cannot move " + data::Shown_Name(name) + " into " + data::Shown_Name(target) + ": " +
                std::strerror(error);
     // The note follows its file; one left without a file is replaced.
     const std::string note = path + std::string(Note_Suffix);
@@ -84,12 +84,12 @@ std::string Write_Note(const std::string& path, std::string_view utf8_note) {
     const std::string note = path + std::string(Note_Suffix);
     if (utf8_note.empty()) {
         if (unlink(note.c_str()) != 0 && errno != ENOENT)
-            return "cannot remove " + Shown_Name(note) + ": " + std::strerror(errno);
+            return "cannot remove " + data::Shown_Name(note) + ": " + std::strerror(errno);
         return {};
     }
     std::string temp = (fs::path(Parent_Of(path)) / ".note.tmp-XXXXXX").string();
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return "cannot write " + Shown_Name(note) + ": " + std::strerror(errno);
+    if (fd < 0) return "cannot write " + data::Shown_Name(note) + ": " + std::strerror(errno);
     const std::string line = std::string(utf8_note) + "\n";
     const bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) &&
                          fchmod(fd, 0644) == 0 && fsync(fd) == 0;
@@ -98,7 +98,7 @@ std::string Write_Note(const std::string& path, std::string_view utf8_note) {
     if (!written || rename(temp.c_str(), note.c_str()) != 0) {
         const int why = written ? errno : error;
         unlink(temp.c_str());
-        return "cannot write " + Shown_Name(note) + ": " + std::strerror(why);
+        return "cannot write " + data::Shown_Name(note) + ": " + std::strerror(why);
     }
     return {};
 }
@@ -152,7 +152,7 @@ std::string Board_Desk::Undo(std::size_t& id, forms::Application& restored) {
     if (const int error =
             platform::Claim_Free_Name(last_->to, fs::path(last_->from).filename().string(), back, directory);
         error != 0)
-        return "cannot move " + Shown_Name(last_->to) + " back: " + std::strerror(error);
+        return "cannot move " + data::Shown_Name(last_->to) + " back: " + std::strerror(error);
     const std::string note = last_->to + std::string(Note_Suffix);
     struct stat info {};
     if (lstat(note.c_str(), &info) == 0 && S_ISREG(info.st_mode))

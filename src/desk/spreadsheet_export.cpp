@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "data/cp437.h"
-#include "desk/shown_name.h"
+#include "data/shown_name.h"
 #include "forms/application_file.h"
 #include "forms/form_catalogue.h"
 
@@ -110,9 +110,9 @@ bool Spreadsheet_Available() {
 std::string Write_Spreadsheet(const std::string& path, const std::vector<Listed_Application>& applications) {
     const Libxlsxwriter* lib = Xlsx();
     if (lib == nullptr)
-        return "cannot write " + Shown_Name(path) + ": " + Libxlsxwriter_Soname + " cannot be loaded";
+        return "cannot write " + data::Shown_Name(path) + ": " + Libxlsxwriter_Soname + " cannot be loaded";
     lxw_workbook* book = lib->new_workbook(path.c_str());
-    if (book == nullptr) return "cannot write " + Shown_Name(path);
+    if (book == nullptr) return "cannot write " + data::Shown_Name(path);
     Sheet_Writer writer{*lib, book, lib->add_format(book), lib->add_format(book), lib->add_format(book)};
     lib->set_num_format(writer.text, "@");
     lib->set_num_format(writer.when, "yyyy-mm-dd hh:mm:ss");
@@ -134,7 +134,7 @@ std::string Write_Spreadsheet(const std::string& path, const std::vector<Listed_
         lxw_row_t row = 1;
         for (const Listed_Application& listed : applications) {
             if (listed.application.form != &definition) continue;
-            writer.Cell(sheet, row, 0, Shown_Name(listed.path), writer.text);
+            writer.Cell(sheet, row, 0, data::Shown_Name(listed.path), writer.text);
             writer.Cell(sheet, row, 1, std::string(form.name), writer.text);
             lxw_datetime when = Local_Date_Time(listed.received);
             const lxw_error result = lib->write_datetime(sheet, row, 2, &when, writer.when);
@@ -162,8 +162,9 @@ std::string Write_Spreadsheet(const std::string& path, const std::vector<Listed_
     }
     const lxw_error closed = lib->close(book);
     if (writer.error != LXW_NO_ERROR)
-        return "cannot write " + Shown_Name(path) + ": " + lib->strerror(writer.error);
-    if (closed != LXW_NO_ERROR) return "cannot write " + Shown_Name(path) + ": " + lib->strerror(closed);
+        return "cannot write " + data::Shown_Name(path) + ": " + lib->strerror(writer.error);
+    if (closed != LXW_NO_ERROR)
+        return "cannot write " + data::Shown_Name(path) + ": " + lib->strerror(closed);
     return {};
 }
 

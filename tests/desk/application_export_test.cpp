@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "desk/shown_name.h"
+#include "data/shown_name.h"
 #include "forms/form_catalogue.h"
 
 namespace {
@@ -54,12 +54,12 @@ TEST(Exports, A_Hostile_Name_Is_Escaped_In_Csv_And_The_Listing_And_Exact_In_Json
     const std::string listing = desk::Listing(applications);
     EXPECT_FALSE(Has_Control_Bytes(csv, true)) << csv;
     EXPECT_FALSE(Has_Control_Bytes(listing, true)) << listing;
-    EXPECT_TRUE(desk::Is_Utf8(csv));
-    EXPECT_TRUE(desk::Is_Utf8(listing));
+    EXPECT_TRUE(data::Is_Utf8(csv));
+    EXPECT_TRUE(data::Is_Utf8(listing));
     for (const std::string& path : Hostile_Paths) {
-        EXPECT_NE(csv.find("\"" + desk::Shown_Name(path) + "\""), std::string::npos)
-            << desk::Shown_Name(path);
-        EXPECT_NE(listing.find(desk::Shown_Name(path) + "\n"), std::string::npos) << desk::Shown_Name(path);
+        EXPECT_NE(csv.find("\"" + data::Shown_Name(path) + "\""), std::string::npos)
+            << data::Shown_Name(path);
+        EXPECT_NE(listing.find(data::Shown_Name(path) + "\n"), std::string::npos) << data::Shown_Name(path);
     }
 
     const std::string json = desk::Json_Lines(applications);
@@ -69,7 +69,7 @@ TEST(Exports, A_Hostile_Name_Is_Escaped_In_Csv_And_The_Listing_And_Exact_In_Json
     for (const std::string& path : Hostile_Paths) {
         ASSERT_TRUE(std::getline(lines, line));
         const std::string file = Json::parse(line)["file"];
-        EXPECT_EQ(file, desk::Is_Utf8(path) ? path : desk::Shown_Name(path));
+        EXPECT_EQ(file, data::Is_Utf8(path) ? path : data::Shown_Name(path));
     }
     EXPECT_NE(json.find("\\u001b]2;PWNED\\u0007"), std::string::npos) << "JSON's own escapes";
 }

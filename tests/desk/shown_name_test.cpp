@@ -1,6 +1,6 @@
 // File names as every message, cell and row shows them: nothing a terminal
 // would act on, every byte still told.
-#include "desk/shown_name.h"
+#include "data/shown_name.h"
 
 #include <gtest/gtest.h>
 
@@ -49,9 +49,9 @@ class Hostile_Name : public ::testing::TestWithParam<Name_Case> {};
 
 TEST_P(Hostile_Name, Shows_Every_Control_And_Stray_Byte_Escaped_And_The_Rest_As_It_Is) {
     const Name_Case& c = GetParam();
-    const std::string shown = desk::Shown_Name(c.host);
+    const std::string shown = data::Shown_Name(c.host);
     EXPECT_EQ(shown, c.shown);
-    EXPECT_TRUE(desk::Is_Utf8(shown));
+    EXPECT_TRUE(data::Is_Utf8(shown));
     for (const char ch : shown) {
         const auto byte = static_cast<unsigned char>(ch);
         EXPECT_FALSE(byte < 0x20 || byte == 0x7F) << "a control byte left in " << shown;
@@ -65,13 +65,13 @@ TEST_P(Hostile_Name, Shows_Every_Control_And_Stray_Byte_Escaped_And_The_Rest_As_
 INSTANTIATE_TEST_SUITE_P(Names, Hostile_Name, ::testing::ValuesIn(Hostile_Names), Case_Name());
 
 TEST(Utf8, Only_Whole_Characters_Are_Utf8) {
-    EXPECT_TRUE(desk::Is_Utf8(""));
+    EXPECT_TRUE(data::Is_Utf8(""));
     EXPECT_TRUE(
-        desk::Is_Utf8("Stra\xC3\x9F"
+        data::Is_Utf8("Stra\xC3\x9F"
                       "e"));
-    EXPECT_FALSE(desk::Is_Utf8("\xFF"));
-    EXPECT_FALSE(desk::Is_Utf8("\xE2\x98"));
-    EXPECT_FALSE(desk::Is_Utf8("\xED\xA0\x80"));  // a surrogate
+    EXPECT_FALSE(data::Is_Utf8("\xFF"));
+    EXPECT_FALSE(data::Is_Utf8("\xE2\x98"));
+    EXPECT_FALSE(data::Is_Utf8("\xED\xA0\x80"));  // a surrogate
 }
 
 }  // namespace

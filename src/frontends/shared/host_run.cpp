@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "data/shown_name.h"
 #include "platform/clock.h"
 #include "platform/halt.h"
 #include "platform/machine.h"
@@ -10,7 +11,9 @@
 namespace frontends {
 
 void Complain(std::string_view message) {
-    std::fprintf(stderr, "appgen: %.*s\n", static_cast<int>(message.size()), message.data());
+    // A file name in it (one given on the command line) acts on no terminal.
+    const std::string shown = data::Shown_Name(message);
+    std::fprintf(stderr, "appgen: %s\n", shown.c_str());
 }
 
 int Run_On_Host(const Options& options, Program program, Sound_Output& sound, const Host_Steps& steps) {

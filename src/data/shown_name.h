@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace desk {
+namespace data {
 
 // The name with each control byte (00h-1Fh, 7Fh), each C1 control
 // (U+0080-U+009F) and each byte that is not part of UTF-8 written as \xHH
@@ -18,4 +18,4 @@ std::string Shown_Name(std::string_view name);
 // Whether the bytes are UTF-8 throughout.
 bool Is_Utf8(std::string_view text);
 
-}  // namespace desk
+}  // namespace data

@@ -1,10 +1,10 @@
-#include "desk/shown_name.h"
+#include "data/shown_name.h"
 
 #include <optional>
 
 #include "data/cp437.h"
 
-namespace desk {
+namespace data {
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string Shown_Name(std::string_view name) {
     std::size_t at = 0;
     while (at < name.size()) {
         const std::size_t start = at;
-        const std::optional<char32_t> u = data::Next_Code_Point(name, at);
+        const std::optional<char32_t> u = Next_Code_Point(name, at);
         if (!u) {
             // One stray byte at a time: the bytes after it may start a character.
             Append_Escaped(shown, static_cast<unsigned char>(name[start]));
@@ -42,9 +42,9 @@ std::string Shown_Name(std::string_view name) {
 bool Is_Utf8(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size()) {
-        if (!data::Next_Code_Point(text, at)) return false;
+        if (!Next_Code_Point(text, at)) return false;
     }
     return true;
 }
 
-}  // namespace desk
+}  // namespace data
