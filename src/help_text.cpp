@@ -125,7 +125,8 @@ const std::vector<Help_Section>& Help_Sections() {
          {
              {"--view FILE|DIR...",
               "application files, or every one in a directory, shown read-only in their forms, in the "
-              "terminal, the window or headless: A accepts, R rejects, U undoes, N notes, / finds a handle"},
+              "terminal, the window or headless: PgDn, PgUp, Home, End or a number and Enter go to one, A "
+              "accepts, R rejects, U undoes, N notes, / finds a handle"},
              {"--json", "with --view: printed as JSON instead, one a line, no screen"},
              {"--csv", "with --view: printed as CSV instead, a block a form, no screen"},
              {"--xlsx FILE",
