@@ -35,6 +35,24 @@ std::string Place_Name(forms::Decision decision) {
     return std::string(decision == forms::Decision::Accepted ? Accepted_Place : Rejected_Place);
 }
 
+// The note follows its file from `from` to `to`; one left there without a
+// file is replaced.
+void Move_Note(const std::string& from, const std::string& to) {
+    const std::string note = from + std::string(Note_Suffix);
+    struct stat info {};
+    if (lstat(note.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        rename(note.c_str(), (to + std::string(Note_Suffix)).c_str());
+}
+
+// The first line of FILE.note (UTF-8), "" for none.
+std::string Read_Note_Text(const std::string& path) {
+    std::string bytes;
+    if (!Read_File_Bytes(path + std::string(Note_Suffix), bytes).empty()) return {};
+    bytes = bytes.substr(0, std::min(bytes.find('\n'), Longest_Note));
+    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+    return bytes;
+}
+
 }  // namespace
 
 forms::Decision Decision_Of_Place(const std::string& path) {
@@ -60,20 +78,8 @@ std::string Move_Application(const std::string& path, forms::Decision decision, 
     if (const int error = platform::Claim_Free_Name(path, name, moved_to, target); error != 0)
         return "cannot move " + data::Shown_Name(name) + " into " + data::Shown_Name(target) + ": " +
                std::strerror(error);
-    // The note follows its file; one left without a file is replaced.
-    const std::string note = path + std::string(Note_Suffix);
-    struct stat info {};
-    if (lstat(note.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        rename(note.c_str(), (moved_to + std::string(Note_Suffix)).c_str());
+    Move_Note(path, moved_to);
     return {};
-}
-
-std::string Read_Note_Text(const std::string& path) {
-    std::string bytes;
-    if (!Read_File_Bytes(path + std::string(Note_Suffix), bytes).empty()) return {};
-    bytes = bytes.substr(0, std::min(bytes.find('\n'), Longest_Note));
-    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
-    return bytes;
 }
 
 std::string Read_Note(const std::string& path) {
@@ -106,15 +112,18 @@ std::string Write_Note(const std::string& path, std::string_view utf8_note) {
 Board_Desk::Board_Desk(Application_List& list, Selection selection, std::vector<std::string> watched,
                        bool follow_while_waiting)
     : list_(list), selection_(selection), watched_(std::move(watched)), follow_(follow_while_waiting) {
-    for (Listed_Application& listed : list_.applications) {
-        listed.application.id = next_id_++;
-        paths_[listed.application.id] = listed.path;
-    }
+    for (Listed_Application& listed : list_.applications)
+        Number(listed);
     if (watched_.empty()) return;
     inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (inotify_ < 0) return;
     for (const std::string& directory : watched_)
         inotify_add_watch(inotify_, directory.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+}
+
+void Board_Desk::Number(Listed_Application& listed) {
+    listed.application.id = next_id_++;
+    paths_[listed.application.id] = listed.path;
 }
 
 Board_Desk::~Board_Desk() {
@@ -153,10 +162,7 @@ std::string Board_Desk::Undo(std::size_t& id, forms::Application& restored) {
             platform::Claim_Free_Name(last_->to, fs::path(last_->from).filename().string(), back, directory);
         error != 0)
         return "cannot move " + data::Shown_Name(last_->to) + " back: " + std::strerror(error);
-    const std::string note = last_->to + std::string(Note_Suffix);
-    struct stat info {};
-    if (lstat(note.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        rename(note.c_str(), (back + std::string(Note_Suffix)).c_str());
+    Move_Note(last_->to, back);
     found->second = back;
     id = last_->id;
     restored.decision = last_->before;
@@ -184,14 +190,11 @@ std::vector<forms::Application> Board_Desk::Arrivals() {
     while (read(inotify_, events.data(), events.size()) > 0)
         any = true;
     if (!any) return arrived;
-    std::vector<Listed_Application> added;
     for (const std::string& directory : watched_) {
         const std::size_t count = Read_Arrivals(list_, directory, selection_);
         for (std::size_t i = 0; i < count; ++i) {
-            Listed_Application& listed = list_.applications[i];
-            listed.application.id = next_id_++;
-            paths_[listed.application.id] = listed.path;
-            arrived.push_back(listed.application);
+            Number(list_.applications[i]);
+            arrived.push_back(list_.applications[i].application);
         }
     }
     return arrived;

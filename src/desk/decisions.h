@@ -27,9 +27,8 @@ std::string Board_Directory(const std::string& path);
 // filled, or why not.
 std::string Move_Application(const std::string& path, forms::Decision decision, std::string& moved_to);
 
-// The first line of FILE.note (UTF-8), "" for none.
-std::string Read_Note_Text(const std::string& path);
-// The same in code page 437 for the screen; what the code page lacks is "?".
+// The first line of FILE.note in code page 437 for the screen, "" for
+// none; what the code page lacks is "?".
 std::string Read_Note(const std::string& path);
 // Writes FILE.note whole (a temporary file renamed over it), or removes
 // it for an empty note. "" or why not.
@@ -63,6 +62,9 @@ private:
         std::string from, to;
         forms::Decision before;
     };
+
+    // Gives the application the desk's next number and remembers its file.
+    void Number(Listed_Application& listed);
 
     Application_List& list_;
     Selection selection_;
