@@ -149,15 +149,8 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-std::tm Local(Clock::time_point time) {
-    const std::time_t seconds = Clock::to_time_t(time);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    return local;
-}
-
 std::string Format(Clock::time_point time, const char* format) {
-    const std::tm local = Local(time);
+    const std::tm local = Local_Time(time);
     std::array<char, 64> text{};
     const std::size_t length = std::strftime(text.data(), text.size(), format, &local);
     return std::string(text.data(), length);
@@ -274,6 +267,13 @@ std::optional<Clock::time_point> Parse_Local_Time(std::string_view text) {
     return Clock::from_time_t(seconds);
 }
 
+std::tm Local_Time(Clock::time_point time) {
+    const std::time_t seconds = Clock::to_time_t(time);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
 std::string Iso_Time(Clock::time_point time) {
     std::string text = Format(time, "%Y-%m-%dT%H:%M:%S%z");  // ...+0100
     if (text.size() >= 5) text.insert(text.size() - 2, ":");
@@ -289,7 +289,7 @@ std::string Status_Time(Clock::time_point time) {
     // taken for the month, and the row stays code page 437.
     constexpr std::array<std::string_view, 12> Months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::tm local = Local(time);
+    const std::tm local = Local_Time(time);
     return std::to_string(local.tm_mday) + " " + std::string(Months[static_cast<std::size_t>(local.tm_mon)]) +
            " " + std::to_string(local.tm_year + 1900) + " " + Format(time, "%H:%M");
 }

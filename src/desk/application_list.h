@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <set>
 #include <string>
@@ -78,6 +79,8 @@ std::string Known_Kinds();
 // A day or a time of this machine's clock: YYYY-MM-DD, YYYY-MM-DDTHH:MM or
 // YYYY-MM-DDTHH:MM:SS (a blank for the T will do). Nothing for anything else.
 std::optional<Clock::time_point> Parse_Local_Time(std::string_view text);
+// The time on this machine's clock, as its calendar says it.
+std::tm Local_Time(Clock::time_point time);
 // ISO 8601 with the local offset: "2027-01-03T21:40:07+01:00".
 std::string Iso_Time(Clock::time_point time);
 // For a listing: "2027-01-03 21:40".

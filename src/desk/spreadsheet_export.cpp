@@ -77,9 +77,7 @@ const Libxlsxwriter* Xlsx() {
 constexpr double Widest_Column = 40;
 
 lxw_datetime Local_Date_Time(Clock::time_point time) {
-    const std::time_t seconds = Clock::to_time_t(time);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = Local_Time(time);
     return lxw_datetime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                         local.tm_hour,        local.tm_min,     static_cast<double>(local.tm_sec)};
 }
