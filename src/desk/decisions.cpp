@@ -35,6 +35,11 @@ std::string Place_Name(forms::Decision decision) {
     return std::string(decision == forms::Decision::Accepted ? Accepted_Place : Rejected_Place);
 }
 
+// A fault for the prompt row: its names are UTF-8, the screen is code page 437.
+std::string On_Screen(const std::string& fault) {
+    return Cp437_Of_Utf8(fault);
+}
+
 // The note follows its file from `from` to `to`; one left there without a
 // file is replaced.
 void Move_Note(const std::string& from, const std::string& to) {
@@ -143,7 +148,7 @@ std::string Board_Desk::Decide(forms::Application& application, forms::Decision 
     const std::string from = found->second;
     if (Decision_Of_Place(from) == decision) return "already " + Place_Name(decision);
     std::string to;
-    if (std::string fault = Move_Application(from, decision, to); !fault.empty()) return fault;
+    if (std::string fault = Move_Application(from, decision, to); !fault.empty()) return On_Screen(fault);
     last_ = Move{application.id, from, to, application.decision};
     found->second = to;
     application.decision = decision;
@@ -161,7 +166,7 @@ std::string Board_Desk::Undo(std::size_t& id, forms::Application& restored) {
     if (const int error =
             platform::Claim_Free_Name(last_->to, fs::path(last_->from).filename().string(), back, directory);
         error != 0)
-        return "cannot move " + data::Shown_Name(last_->to) + " back: " + std::strerror(error);
+        return On_Screen("cannot move " + data::Shown_Name(last_->to) + " back: " + std::strerror(error));
     Move_Note(last_->to, back);
     found->second = back;
     id = last_->id;
@@ -177,7 +182,7 @@ std::string Board_Desk::Keep_Note(forms::Application& application, std::string_v
     std::string utf8;
     for (const char ch : note)
         data::Append_Utf8(utf8, data::Cp437_Unicode[static_cast<uint8_t>(ch)]);
-    if (std::string fault = Write_Note(found->second, utf8); !fault.empty()) return fault;
+    if (std::string fault = Write_Note(found->second, utf8); !fault.empty()) return On_Screen(fault);
     application.note = std::string(note);
     return {};
 }

@@ -26,7 +26,8 @@ struct Application {
 };
 
 // What the viewer asks of the files behind the applications. Each call
-// returns "" when done, or one line saying why not, for the prompt row.
+// returns "" when done, or one line saying why not, in code page 437 for
+// the prompt row.
 class Desk {
 public:
     virtual ~Desk() = default;

@@ -40,6 +40,28 @@ TEST_F(Deciding, Accept_Moves_The_File_Whole_Into_Accepted_And_A_Taken_Name_Gets
     EXPECT_EQ(board.Decide(shown[0], Decision::Accepted), "already accepted");
 }
 
+TEST_F(Deciding, A_Move_That_Fails_Says_Why_In_The_Screens_Code_Page) {
+    Put("Stra\xC3\x9F"
+        "e-cod.zor",
+        Lines(13, "Blue"));
+    Put("accepted", "a file where the place would be");
+    desk::Application_List list = Read();
+    desk::Board_Desk board(list, {}, {}, false);
+    std::vector<forms::Application> shown = board.Applications();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].name,
+              "Stra\xE1"
+              "e-cod.zor");
+    const std::string fault = board.Decide(shown[0], Decision::Accepted);
+    EXPECT_EQ(fault.substr(0, 27),
+              "cannot move Stra\xE1"
+              "e-cod.zor ")
+        << fault;
+    EXPECT_EQ(shown[0].decision, Decision::Undecided);
+    EXPECT_TRUE(fs::exists(dir / "Stra\xC3\x9F"
+                                 "e-cod.zor"));
+}
+
 TEST_F(Deciding, Reject_Of_An_Accepted_File_Goes_Beside_It_Not_Inside_And_Undo_Puts_It_Back) {
     fs::create_directories(dir / "accepted");
     Put("accepted/Gold-mem.zor", Lines(18, "Gold"));
