@@ -33,6 +33,14 @@ void Append_Row(std::string& out, const std::vector<std::string>& cells) {
     out += "\r\n";
 }
 
+// Blanks up to `column` characters (not bytes: a handle's letters beyond
+// ASCII take two or three), so the columns line up in a terminal.
+void Pad_To(std::string& line, std::size_t column) {
+    const auto characters = static_cast<std::size_t>(std::count_if(
+        line.begin(), line.end(), [](char ch) { return (static_cast<uint8_t>(ch) & 0xC0) != 0x80; }));
+    if (characters < column) line.append(column - characters, ' ');
+}
+
 std::vector<std::string> Header_Of(const forms::Form_Definition& form) {
     std::vector<std::string> cells = {"file", "form", "received"};
     for (uint8_t field = 1; field <= form.field_count; ++field)
@@ -99,9 +107,9 @@ std::string Listing(const std::vector<Listed_Application>& applications) {
             application.answers.empty() ? "" : data::Cp437_To_Utf8(application.answers[0]);
         std::string line =
             Short_Time(listed.received) + "  " + std::string(forms::Form_Name(*application.form));
-        line.resize(std::max<std::size_t>(line.size(), 38), ' ');
+        Pad_To(line, 38);
         line += "  " + data::Shown_Name(handle);
-        line.resize(std::max<std::size_t>(line.size(), 62), ' ');
+        Pad_To(line, 62);
         out += line + "  " + data::Shown_Name(listed.path) + "\n";
     }
     for (const forms::Form_Entry& form : forms::Form_Table) {

@@ -88,8 +88,10 @@ TEST(Exports, Json_Gives_Each_Field_Its_Label_Prompt_And_Answer_And_The_Arrival)
 }
 
 TEST(Exports, The_Listing_Is_A_Line_A_File_Then_A_Count_A_Form) {
+    // A handle of code page 437 letters is longer in UTF-8 than on the screen.
     std::vector<desk::Listed_Application> applications = {Coder("saved/Blue-cod.zor", {"Blue Fox"}),
-                                                          Coder("saved/Gold-cod.zor", {"Gold"})};
+                                                          Coder("saved/Gold-cod.zor", {"Stra\xE1"
+                                                                                       "e \xB3\xDB"})};
     desk::Listed_Application member;
     member.path = "saved/Axe-mem.zor";
     member.application.form = &forms::Member_Definition;
@@ -107,6 +109,13 @@ TEST(Exports, The_Listing_Is_A_Line_A_File_Then_A_Count_A_Form) {
     EXPECT_NE(got[0].find("  Blue Fox  "), std::string::npos) << got[0];
     EXPECT_TRUE(got[0].ends_with("  saved/Blue-cod.zor")) << got[0];
     EXPECT_TRUE(got[2].ends_with("  saved/Axe-mem.zor")) << got[2];
+    EXPECT_NE(got[1].find("  Stra\xC3\x9F"
+                          "e \xE2\x94\x82\xE2\x96\x88"),
+              std::string::npos)
+        << got[1];
+    EXPECT_EQ(got[1].find("  saved/") - 5, got[0].find("  saved/")) << "the file in the same column:\n"
+                                                                    << got[0] << "\n"
+                                                                    << got[1];
     EXPECT_EQ(got[3], "2 coder");
     EXPECT_EQ(got[4], "1 member");
 }
