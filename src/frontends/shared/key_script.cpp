@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "data/cp437.h"
+#include "data/shown_name.h"
 
 namespace frontends {
 
@@ -402,7 +403,7 @@ Key_Script Parse_Key_Script(std::string_view script) {
 
 std::string Script_Error_Message(const Script_Error& error, std::string_view file) {
     std::string message = "appgen: ";
-    message += file.empty() ? "key script" : std::string(file) + " line " + std::to_string(error.line);
+    message += file.empty() ? "key script" : data::Shown_Name(file) + " line " + std::to_string(error.line);
     // A text whose quote never closes runs on to the end of the script: the
     // message shows it up to the end of the line where it opened.
     const std::string_view token = std::string_view(error.token).substr(0, error.token.find_first_of("\r\n"));
