@@ -277,12 +277,16 @@ class Page_Visit(unittest.TestCase):
         self.assertIn("LONG BEACH, CA", words)
         for drawn in "\u2588\u2591\u2592\u2593\u2580\u2584\u00b7":
             self.assertNotIn(drawn, words, "block art in the screen's text")
-        self.assertTrue(any("City and state." in text for text in live_texts(tree)), "the field's name is not said")
+        # The page says a field as it becomes current, and the browser hands
+        # that on to the accessibility tree a moment later.
+        wait_for(self.driver, "document.getElementById('reader-place').textContent.startsWith('City and state.')")
+        self.assertTrue(said_in_tree(self.driver, lambda text: "City and state." in text),
+                        "the field's name is not said")
         self.feed("F1")
         said = wait_for(self.driver, "document.getElementById('reader-place').textContent.includes('Del') && "
                                      "document.getElementById('reader-place').textContent")
         self.assertIsNotNone(said, "the help is not said: " + str(reader(self.driver)))
-        self.assertTrue(any(said == text for text in live_texts(ax_tree(self.driver))))
+        self.assertTrue(said_in_tree(self.driver, lambda text: text == said), "the help is not in the tree")
         self.feed("Esc")
 
     def test_5_help(self):
@@ -512,6 +516,18 @@ def live_texts(tree):
                      if child in by_id]
             texts.append("".join(parts))
     return texts
+
+
+def said_in_tree(driver, heard, limit_s=3):
+    """Whether a live region's text is `heard` (a test of the text) within
+    the limit: the browser hands the page's words to the tree a moment later."""
+    deadline = time.monotonic() + limit_s
+    while True:
+        if any(heard(text) for text in live_texts(ax_tree(driver))):
+            return True
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
 
 
 def tap(driver, element, dx=None, dy=None):
