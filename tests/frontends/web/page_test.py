@@ -241,8 +241,8 @@ class Page_Visit(unittest.TestCase):
         self.assert_same_screen(expected, "the menu with the bar moved")
         self.assertEqual(wait_text(self.driver, "reader-place", "MEMBER - Apply as a NoCTuRN Member"),
                          "MEMBER - Apply as a NoCTuRN Member", "the accessible text follows the bar")
-        self.assertIn("MEMBER - Apply as a NoCTuRN Member", live_texts(ax_tree(self.driver)),
-                      "the bar's entry in the accessibility tree")
+        self.assertTrue(said_in_tree(self.driver, lambda text: text == "MEMBER - Apply as a NoCTuRN Member"),
+                        "the bar's entry in the accessibility tree")
         snap = self.driver.execute_script("const s = appgen.snaps[appgen.snaps.length - 1];"
                                           "return {cells: Array.from(s.cells), cursor: s.cursor}")
         self.assertEqual(bytes(snap["cells"]).hex(), expected["final"]["cells"], "the Snap token's cells")
