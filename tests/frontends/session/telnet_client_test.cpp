@@ -2,10 +2,9 @@
 // loopback to the program that socat starts for each connection: what the
 // window shows is the headless snapshot of the same keys, the application
 // lands in the save directory, and Alt-X closes the connection.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,43 +37,45 @@ std::string Run_Output(const std::string& command) {
     return out;
 }
 
-// A loopback port nothing listens on now.
-int Free_Port() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
 // socat listening on 127.0.0.1, one program per connection, which gets the
 // connection itself as standard input and output (nofork), as from inetd.
+// socat takes a port the kernel picks and says which once it listens.
 class Telnet_Service {
 public:
-    Telnet_Service(const fs::path& save_dir) : port_(Free_Port()) {
-        const std::string listen = "TCP-LISTEN:" + std::to_string(port_) + ",bind=127.0.0.1,reuseaddr,fork";
+    explicit Telnet_Service(const fs::path& save_dir) {
+        const std::string listen = "TCP-LISTEN:0,bind=127.0.0.1,reuseaddr,fork";
         const std::string program = std::string("EXEC:") + APPGEN_BINARY + " --stdio --telnet --save-dir " +
                                     save_dir.string() + " --log " + (save_dir / "log.txt").string() +
                                     ",nofork";
+        const fs::path said = save_dir / "socat.txt";
         pid_ = fork();
         if (pid_ == 0) {
-            execlp("socat", "socat", listen.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            const int err = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (err >= 0) dup2(err, STDERR_FILENO);
+            execlp("socat", "socat", "-d", "-d", listen.c_str(), program.c_str(),
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        std::this_thread::sleep_for(300ms);
+        constexpr std::string_view Listening = "listening on AF=2 127.0.0.1:";
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (port_ == 0 && std::chrono::steady_clock::now() < until) {
+            const std::string text = test_support::Read_File(said);
+            const std::size_t at = text.find(Listening);
+            if (at != std::string::npos && text.find('\n', at) != std::string::npos)
+                port_ = std::atoi(text.c_str() + at + Listening.size());
+            else
+                std::this_thread::sleep_for(20ms);
+        }
     }
     ~Telnet_Service() {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
+    // 0 when socat did not come up.
     int Port() const { return port_; }
 
 private:
-    int port_;
+    int port_ = 0;
     pid_t pid_ = -1;
 };
 
@@ -141,6 +142,25 @@ std::string Differences(const std::vector<std::string>& rows, const e2e::Json& s
     return out;
 }
 
+// The differences from `snap` once the window has drawn it, or as they
+// stand at the limit; row `own_row`, when given, is the session's own and
+// left out.
+std::string Settled_Differences(const Telnet_Window& window, const e2e::Json& snap, int own_row = 0) {
+    const auto rows = [&] {
+        std::vector<std::string> shown = window.Rows();
+        if (own_row > 0)
+            shown[static_cast<std::size_t>(own_row - 1)] = Telnet_Window::Trimmed(e2e::Row(snap, own_row));
+        return shown;
+    };
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    std::string out = Differences(rows(), snap);
+    while (!out.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(100ms);
+        out = Differences(rows(), snap);
+    }
+    return out;
+}
+
 TEST(Telnet_Client, Fills_In_And_Saves_An_Application) {
     ASSERT_EQ(std::system("command -v telnet socat tmux >/dev/null"), 0)
         << "tools/install-deps --tests installs them";
@@ -148,28 +168,23 @@ TEST(Telnet_Client, Fills_In_And_Saves_An_Application) {
     const e2e::Run menu =
         e2e::Run_Script("Snap Enter Snap \"SHADOW\" Tab \"ZOR\" Snap F10 Wait:500 Snap Alt-X");
     Telnet_Service service(dir);
+    ASSERT_GT(service.Port(), 0) << "socat did not listen:\n" << test_support::Read_File(dir / "socat.txt");
     Telnet_Window window(service.Port());
 
     ASSERT_TRUE(window.Wait_For(25, "[ALT-X] = EXiT")) << Differences(window.Rows(), menu.Snap(1));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(Differences(window.Rows(), menu.Snap(1)), "");
+    EXPECT_EQ(Settled_Differences(window, menu.Snap(1)), "");
     window.Keys("Enter");
     ASSERT_TRUE(window.Wait_For(25, "[F10] SAVE"));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(Differences(window.Rows(), menu.Snap(2)), "");
+    EXPECT_EQ(Settled_Differences(window, menu.Snap(2)), "");
     window.Keys("-l SHADOW");
     window.Keys("Tab");
     window.Keys("-l ZOR");
-    std::this_thread::sleep_for(800ms);
-    EXPECT_EQ(Differences(window.Rows(), menu.Snap(3)), "");
+    EXPECT_EQ(Settled_Differences(window, menu.Snap(3)), "");
     window.Keys("F10");
     ASSERT_TRUE(window.Wait_For(25, "[ALT-X] = EXiT"));
-    std::this_thread::sleep_for(500ms);
     // The menu, with the name the file was saved under over its prompt row.
-    std::vector<std::string> saved = window.Rows();
-    EXPECT_NE(saved[23].find("Your application is saved as SHAD-cod.zor"), std::string::npos) << saved[23];
-    saved[23] = Telnet_Window::Trimmed(e2e::Row(menu.Snap(4), 24));
-    EXPECT_EQ(Differences(saved, menu.Snap(4)), "");
+    ASSERT_TRUE(window.Wait_For(24, "Your application is saved as SHAD-cod.zor")) << window.Rows()[23];
+    EXPECT_EQ(Settled_Differences(window, menu.Snap(4), 24), "");
     window.Keys("M-x");
     // The exit screen stays, and telnet says the program closed the connection.
     EXPECT_TRUE(window.Wait_For_Anywhere("Connection closed by foreign host.", 5s));
