@@ -318,8 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
         Way_Out{"Esc_Then_Enter", 0,
                 [](const Tmux_Run& run) {
                     // Esc moves the bar to the last entry; Enter there ends the program.
+                    // Esc and Enter in one read are Alt-Enter, so Enter waits for the bar.
                     run.Keys("Escape");
-                    std::this_thread::sleep_for(300ms);
+                    ASSERT_TRUE(run.Wait_For([&] {
+                        return !run.Shows(
+                            "\xe2\x96\xba"
+                            "CODER");
+                    })) << "Esc left the bar on CODER:\n"
+                        << run.Screen_Text();
                     run.Keys("Enter");
                 },
                 true}),
