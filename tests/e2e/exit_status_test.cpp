@@ -61,6 +61,17 @@ bool Read_Until(int fd, const std::string& text, std::chrono::milliseconds limit
     return false;
 }
 
+// Waits until the file at `path` has something in it or the time is up.
+bool Wait_For_Bytes(const fs::path& path, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        std::error_code error;
+        if (fs::file_size(path, error) > 0 && !error) return true;
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 // The front end at its main menu: its pid, and the descriptor its screen
 // comes on (-1 for the window).
 struct Running {
@@ -89,12 +100,14 @@ Running Start_Session() {
     return {pid, from_program[0]};
 }
 
-Running Start_Window(const std::string& display) {
+// The window plays its sound into `device`, a file SDL writes as it plays.
+Running Start_Window(const std::string& display, const fs::path& device) {
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("DISPLAY", display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", device.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         // The X libraries keep memory to the end of the process.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -130,6 +143,7 @@ class Exit_Status : public ::testing::TestWithParam<Signal_Case> {};
 TEST_P(Exit_Status, Of_A_Signal_Is_The_Same_In_Every_Front_End) {
     const Signal_Case& c = GetParam();
     window_test::Xvfb_Display display;
+    fs::path device;
     Running running;
     switch (c.front_end) {
         case Front_End::Terminal: {
@@ -143,7 +157,10 @@ TEST_P(Exit_Status, Of_A_Signal_Is_The_Same_In_Every_Front_End) {
 #endif
             std::string why_not;
             if (!display.Start(why_not)) GTEST_SKIP() << why_not;
-            running = Start_Window(display.Name());
+            std::string pattern = (fs::temp_directory_path() / "appgen-exit-XXXXXX").string();
+            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+            device = fs::path(pattern) / "device.raw";
+            running = Start_Window(display.Name(), device);
             break;
         }
         case Front_End::Session:
@@ -154,12 +171,15 @@ TEST_P(Exit_Status, Of_A_Signal_Is_The_Same_In_Every_Front_End) {
     if (running.screen >= 0) {
         EXPECT_TRUE(Read_Until(running.screen, "ZyPHeR", 15s)) << c.name << ": the menu never came";
     } else {
-        std::this_thread::sleep_for(2500ms);  // the start-up sweeps, then the menu
+        // The window's sound device plays once SDL runs, which is after the
+        // window has taken its signals.
+        EXPECT_TRUE(Wait_For_Bytes(device, 15s)) << c.name << ": the window's sound never started";
     }
     kill(running.pid, c.signal_number);
     bool exited = false;
     const int status = Wait_Status(running.pid, exited);
     if (running.screen >= 0) close(running.screen);
+    if (!device.empty()) fs::remove_all(device.parent_path());
     EXPECT_EQ(status, c.status) << c.name;
     EXPECT_TRUE(exited) << c.name << " died of the signal instead of ending";
 }
