@@ -19,6 +19,7 @@
 #include "frontends/ansi/screen_writer.h"
 #include "frontends/shared/sound_measure.h"
 #include "support/case_names.h"
+#include "support/child_wait.h"
 #include "support/files.h"
 
 namespace session_test {
@@ -437,10 +438,14 @@ TEST(Session_Run, Hang_Up_After_A_Flood_Ends_Within_A_Second) {
         client.Read_Until_Quiet(0, 0);
     }
     client.Read_Until_Quiet(10, 100);
-    const auto start = std::chrono::steady_clock::now();
+    // What the caller's side still held goes before the hang-up: several
+    // megabytes, read at the pace the machine gives the program.
+    const test_support::Time_To_End since_hang_up(process.pid);
     client.Hang_Up();
+    const std::optional<std::chrono::nanoseconds> took = since_hang_up.Wait(std::chrono::seconds(10));
     EXPECT_EQ(Wait_Exit(process, 5'000), 128 + SIGHUP);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, Flood_Hang_Up_Limit);
+    ASSERT_TRUE(took) << "still running 10 s after the hang-up";
+    EXPECT_LT(*took, Flood_Hang_Up_Limit);
 }
 
 struct Answer_Flood {
