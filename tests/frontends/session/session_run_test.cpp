@@ -312,10 +312,12 @@ TEST_P(Session_Hang_Up, Ends_At_Once_Saving_Nothing) {
     Bbs_Client client(process.fd, {});
     client.Read_Until_Quiet(First_Quiet_Ms);
     Type(client, GetParam().keys);
-    const auto start = std::chrono::steady_clock::now();
+    const test_support::Time_To_End since_hang_up(process.pid);
     client.Hang_Up();
+    const std::optional<std::chrono::nanoseconds> took = since_hang_up.Wait(std::chrono::seconds(10));
     EXPECT_EQ(Wait_Exit(process, 1'000), 128 + SIGHUP);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_TRUE(took) << "still running 10 s after the hang-up";
+    EXPECT_LT(*took, std::chrono::seconds(1));
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(process.dir))
         left.push_back(entry.path().filename().string());
@@ -342,6 +344,7 @@ TEST(Session_Run, Reset_Right_After_F10_Ends_Within_A_Second) {
     constexpr int Tries = 12;
     std::vector<std::thread> callers;
     std::vector<int> statuses(Tries, 0);
+    std::vector<std::optional<std::chrono::nanoseconds>> took(Tries);
     std::vector<std::string> files(Tries), logs(Tries);
     for (int i = 0; i < Tries; ++i) {
         callers.emplace_back([&, i] {
@@ -353,7 +356,9 @@ TEST(Session_Run, Reset_Right_After_F10_Ends_Within_A_Second) {
             Type(client, "Enter \"SHADOW\" Tab \"ZOR\"");
             client.Send(Wire_Keys("F10").front());
             std::this_thread::sleep_for(std::chrono::microseconds(500 * (i % 5)));
+            const test_support::Time_To_End since_reset(process.pid);
             Reset_Connection(process.fd);
+            took[i] = since_reset.Wait(std::chrono::seconds(10));
             statuses[i] = Wait_Exit(process, 1'000);
             if (fs::exists(dir / "SHAD-cod.zor")) files[i] = test_support::Read_File(dir / "SHAD-cod.zor");
             logs[i] = test_support::Read_File(dir / "log.txt");
@@ -363,6 +368,7 @@ TEST(Session_Run, Reset_Right_After_F10_Ends_Within_A_Second) {
         caller.join();
     for (int i = 0; i < Tries; ++i) {
         EXPECT_EQ(statuses[i], 128 + SIGHUP) << "try " << i << ": " << logs[i];
+        EXPECT_TRUE(took[i] && *took[i] < std::chrono::seconds(1)) << "try " << i << ": " << logs[i];
         if (!files[i].empty()) {
             EXPECT_EQ(files[i], want) << "try " << i;
         }
