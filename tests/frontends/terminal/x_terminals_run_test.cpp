@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -203,11 +204,12 @@ public:
                      " >/dev/null 2>&1")
                         .c_str());
     }
-    bool Wait_For(const std::function<bool()>& done, std::chrono::milliseconds limit) const {
+    bool Wait_For(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                  std::chrono::milliseconds every = 100ms) const {
         const auto until = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(100ms);
+            std::this_thread::sleep_for(every);
         }
         return true;
     }
@@ -272,8 +274,17 @@ bool Wait_For_Form(const X_Display& x, Picture& form) {
 
 // The cursor in the coder form's first field: xterm draws the underline in
 // its cursor colour across the bottom of the field's first cell, which must
-// be the field's white on its blue, not the xterm's own black.
-void Expect_Cursor_In_Field_Colour(const Picture& form) {
+// be the field's white on its blue, not the xterm's own black. The white
+// dots there and under the second cell.
+struct Underline {
+    bool field = false;
+    int cell = 0;
+    int first_cell = 0, second_cell = 0;
+    bool Under_The_First_Cell() const { return field && cell >= 5 && first_cell >= 10 && second_cell == 0; }
+};
+
+Underline Cursor_In_The_Field(const Picture& form) {
+    Underline underline;
     int left = form.width, bottom = -1;
     for (int y = 0; y < form.height; ++y) {
         for (int x = 0; x < form.width; ++x) {
@@ -282,20 +293,34 @@ void Expect_Cursor_In_Field_Colour(const Picture& form) {
             bottom = std::max(bottom, y);
         }
     }
-    ASSERT_GE(bottom, 0) << "no field on the screen";
+    underline.field = bottom >= 0;
     // A cell is as wide as the xterm's font makes it: the field is 20 cells.
-    const int cell = form.Widest_Line_Of(Vga_Blue) / 20;
-    ASSERT_GE(cell, 5) << "the field is narrower than 20 cells";
+    underline.cell = form.Widest_Line_Of(Vga_Blue) / 20;
+    if (!underline.field || underline.cell < 5) return underline;
     // The underline: the field's two bottom rows, in its first cell.
-    int first_cell = 0, second_cell = 0;
     for (int y = bottom - 1; y <= bottom; ++y) {
-        for (int x = left; x < left + cell - 1; ++x) {
-            first_cell += form.At(x, y) == White;
-            second_cell += form.At(x + cell, y) == White;
+        for (int x = left; x < left + underline.cell - 1; ++x) {
+            underline.first_cell += form.At(x, y) == White;
+            underline.second_cell += form.At(x + underline.cell, y) == White;
         }
     }
-    EXPECT_GE(first_cell, 10) << "no white underline under the field's first cell";
-    EXPECT_EQ(second_cell, 0) << "the underline is not where the cursor stands";
+    return underline;
+}
+
+// A line of one cyan darker than the VGA's (00xxxx, xx from 10h to 9Fh)
+// across most of the 80 columns: the status row on its way to black.
+bool Dimmed_Cyan_Line(const Picture& step) {
+    for (int y = 0; y < step.height; ++y) {
+        std::array<int, 0xA0> count{};
+        for (int x = 0; x < step.width; ++x) {
+            const uint32_t pixel = step.At(x, y);
+            const uint32_t level = pixel & 0xFF;
+            if (pixel >> 16 == 0 && (pixel >> 8 & 0xFF) == level && level >= 0x10 && level < 0xA0 &&
+                ++count[level] > 600)
+                return true;
+        }
+    }
+    return false;
 }
 
 TEST(Xterm_Run, A_Stock_Xterm_Leaves_With_Alt_X_Shows_The_Vga_And_Gets_Its_Colours_And_Alt_Back) {
@@ -322,24 +347,34 @@ TEST(Xterm_Run, A_Stock_Xterm_Leaves_With_Alt_X_Shows_The_Vga_And_Gets_Its_Colou
                        << ")";
     EXPECT_EQ(menu.Count_Of(Cube_Cyan), 0) << "the 256-colour cube's cyan is on the screen";
 
-    // The coder form: the cursor stands in its first field.
+    // The coder form: the cursor stands in its first field, once the form
+    // is drawn (while it is, the cursor goes where the cells are written).
     x.Keys("Return");
     Picture form;
     ASSERT_TRUE(Wait_For_Form(x, form)) << "the coder form did not open";
-    Expect_Cursor_In_Field_Colour(form);
+    x.Wait_For(
+        [&] {
+            form = x.Screenshot();
+            return Cursor_In_The_Field(form).Under_The_First_Cell();
+        },
+        5s);
+    const Underline underline = Cursor_In_The_Field(form);
+    ASSERT_TRUE(underline.field) << "no field on the screen";
+    ASSERT_GE(underline.cell, 5) << "the field is narrower than 20 cells";
+    EXPECT_GE(underline.first_cell, 10) << "no white underline under the field's first cell";
+    EXPECT_EQ(underline.second_cell, 0) << "the underline is not where the cursor stands";
 
     // Alt-X as xdotool types it: the exit fades the palette, the status row
     // is seen on its way to black.
+    // Looked for until the program has ended.
     x.Keys("alt+x");
-    const bool faded = x.Wait_For(
+    bool faded = false;
+    x.Wait_For(
         [&] {
-            const Picture step = x.Screenshot();
-            for (uint32_t level = 0x10; level < 0xA0; ++level) {
-                if (step.width > 0 && step.Widest_Line_Of(level << 8 | level) > 600) return true;
-            }
-            return false;
+            faded = Dimmed_Cyan_Line(x.Screenshot());
+            return faded || !test_support::Read_File(x.Dir() / "status").empty();
         },
-        1s);
+        15s, 1ms);
     EXPECT_TRUE(faded) << "no screenshot showed the status row's cyan dimmed";
     ASSERT_TRUE(x.Wait_File("status")) << "Alt-X did not end the program";
     EXPECT_EQ(std::atoi(test_support::Read_File(x.Dir() / "status").c_str()), 0);
