@@ -225,14 +225,15 @@ private:
 
 // Asks the terminal for its 16 colours, its cursor colour, whether Alt
 // sends Esc (DECRQM 1036), its cursor's blink (DECRQM 12) and style
-// (DECRQSS), and keeps the answers in a file. The answers end once the
-// terminal has been silent for 2 s: a terminal on a busy machine can take
-// longer than a moment to start answering.
+// (DECRQSS), and keeps the answers in a file, which appears whole once
+// they have all come. The answers end once the terminal has been silent
+// for 2 s: a terminal on a busy machine can take longer than a moment to
+// start answering.
 constexpr const char* Ask_Colours =
     "ask() { stty raw -echo min 0 time 20; i=0; while [ $i -lt 16 ]; do printf '\\033]4;%d;?\\033\\\\' $i; "
     "i=$((i+1)); done; printf '\\033]12;?\\033\\\\\\033[?1036$p\\033[?12$p\\033P$q q\\033\\\\'; cat > "
-    "\"$1\"; "
-    "stty sane; }\n";
+    "\"$1.part\"; "
+    "stty sane; mv \"$1.part\" \"$1\"; }\n";
 
 // The PC's cyan (DAC entry 3) and the 256-colour cube's nearest to it.
 constexpr uint32_t Vga_Cyan = 0x00AAAA, Cube_Cyan = 0x00AFAF;
@@ -378,7 +379,8 @@ TEST(Xterm_Run, A_Stock_Xterm_Leaves_With_Alt_X_Shows_The_Vga_And_Gets_Its_Colou
     EXPECT_TRUE(faded) << "no screenshot showed the status row's cyan dimmed";
     ASSERT_TRUE(x.Wait_File("status")) << "Alt-X did not end the program";
     EXPECT_EQ(std::atoi(test_support::Read_File(x.Dir() / "status").c_str()), 0);
-    ASSERT_TRUE(x.Wait_File("after"));
+    ASSERT_TRUE(x.Wait_File("after")) << "the answers after the program never ended; so far: "
+                                      << test_support::Read_File(x.Dir() / "after.part");
     EXPECT_EQ(test_support::Read_File(x.Dir() / "after"), before)
         << "the xterm's colours, cursor colour or Alt setting are not its own again";
 }
@@ -529,7 +531,8 @@ TEST_P(X_Terminals, Start_On_The_First_Entry_Colour_The_Screen_Right_Leave_With_
     }
     ASSERT_TRUE(ended) << "Alt-X did not end the program";
     EXPECT_EQ(std::atoi(test_support::Read_File(x.Dir() / "status").c_str()), 0);
-    ASSERT_TRUE(x.Wait_File("after"));
+    ASSERT_TRUE(x.Wait_File("after")) << "the answers after the program never ended; so far: "
+                                      << test_support::Read_File(x.Dir() / "after.part");
     EXPECT_EQ(test_support::Read_File(x.Dir() / "after"), before)
         << "the colours, cursor or Alt setting are not the terminal's own again";
 }
