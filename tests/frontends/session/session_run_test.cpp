@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -465,6 +466,12 @@ class Session_Answer_Flood : public ::testing::TestWithParam<Answer_Flood> {};
 // what comes: the session holds none of it, stays small, and the caller
 // still leaves with Ctrl-X.
 TEST_P(Session_Answer_Flood, Leaves_Memory_Flat_And_The_Way_Out_Open) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed blocks aside (256 MB of them by default),
+    // and they would count as what the session holds.
+    std::string asan_options = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    setenv("ASAN_OPTIONS", (asan_options + ":quarantine_size_mb=4").c_str(), 1);
+#endif
     Session_Process process = Start_Session(Fresh_Dir("answer-flood"), {"--stdio", "--telnet"}, -1, 0, true);
     Bbs_Client client(process.fd, {});
     client.Read_Until_Quiet(First_Quiet_Ms);
