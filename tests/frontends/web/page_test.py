@@ -618,6 +618,9 @@ class Phone_Visit(unittest.TestCase):
         tap(self.driver, self.bar("\u2191"))
         tap(self.driver, self.bar("\u2191"))
         tap(self.driver, self.bar("Enter"))
+        # A person types once the form is there: the panel names its field.
+        self.assertIsNotNone(wait_for(self.driver, "document.getElementById('panel-label').textContent === 'Handle'"),
+                             "the panel does not show the form's first field")
         self.feed("")
         typing = self.driver.find_element("id", "panel-text")
         tap(self.driver, typing)
