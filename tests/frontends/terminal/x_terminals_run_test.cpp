@@ -157,6 +157,9 @@ public:
             setenv("HOME", home.c_str(), 1);
             setenv("DISPLAY", display.c_str(), 1);
             setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+            // No accessibility bus: GTK's would start a daemon that outlives the run.
+            setenv("NO_AT_BRIDGE", "1", 1);
+            setenv("GTK_A11Y", "none", 1);
             for (const char* name : {"XENVIRONMENT", "XAPPLRESDIR", "XUSERFILESEARCHPATH", "LC_ALL",
                                      "LC_CTYPE", "COLORTERM", "TMUX", "XDG_CONFIG_DIRS"})
                 unsetenv(name);
