@@ -84,6 +84,9 @@ pid_t Spawn(const std::vector<std::string>& argv, const fs::path& dir,
     const std::vector<char*> args = test_support::Exec_Args(words);
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    // A group of its own, so that what it starts (dbus-run-session's bus)
+    // ends with it.
+    setpgid(0, 0);
     if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
     if (prepare) prepare();
     const int null = open("/dev/null", O_RDWR);
@@ -124,7 +127,7 @@ public:
     ~X_Display() {
         for (const pid_t pid : {xterm_, xvfb_}) {
             if (pid <= 0) continue;
-            kill(pid, SIGTERM);
+            kill(-pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
         std::error_code ignored;
