@@ -142,6 +142,10 @@ bool Idle_Field_Cell(const platform::Text_Page& page, int col, int row) {
            Attribute_At(page, col, row) == Idle_Field_Attribute && Bracketed(page, Run(page, col, row));
 }
 
+bool Active_Field_Colour(const platform::Text_Page& page, int col, int row) {
+    return Attribute_At(page, col, row) == Active_Field_Attribute;
+}
+
 std::optional<int> Focus_Row(const platform::Text_Page& page) {
     for (std::size_t cell = 0; cell * 2 < page.size(); ++cell) {
         if (page[cell * 2] == Menu_Marker) return static_cast<int>(cell / platform::Text_Columns) + 1;

@@ -38,6 +38,9 @@ std::optional<Field_Span> Current_Field(const platform::Text_Page& page,
 // True when cell (`col`, `row`), from 1, shows a field that waits to be
 // edited: the forms draw those light cyan on black, between brackets.
 bool Idle_Field_Cell(const platform::Text_Page& page, int col, int row);
+// True when cell (`col`, `row`), from 1, is in the colours of the field
+// being edited (white on blue).
+bool Active_Field_Colour(const platform::Text_Page& page, int col, int row);
 // The row of the page the program's attention is on, from 1, where the page
 // shows it: the row of the menu marker.
 std::optional<int> Focus_Row(const platform::Text_Page& page);

@@ -1,7 +1,5 @@
 #include "frontends/web/page_reading.h"
 
-#include <cstddef>
-
 #include "data/cp437.h"
 #include "forms/form_catalogue.h"
 
@@ -9,16 +7,12 @@ namespace frontends {
 
 namespace {
 
-constexpr uint8_t Active_Field_Attribute = 0x1F;
-
 // Every field of `form` shows where the table puts it, in the fields' colours.
 bool Shows(const platform::Text_Page& page, const forms::Form_Definition& form) {
     for (uint8_t n = 0; n < form.field_count; ++n) {
         const forms::Field_Row& field = form.fields[n];
         for (int col = field.column; col < field.column + field.width; ++col) {
-            const std::size_t at =
-                static_cast<std::size_t>((field.row - 1) * platform::Text_Columns + col - 1) * 2;
-            if (!Idle_Field_Cell(page, col, field.row) && page[at + 1] != Active_Field_Attribute)
+            if (!Idle_Field_Cell(page, col, field.row) && !Active_Field_Colour(page, col, field.row))
                 return false;
         }
     }
